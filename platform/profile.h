@@ -1,0 +1,50 @@
+// INI profile files (GetPrivateProfileInt/String, WritePrivateProfileString/Struct) and the
+// registry stand-in.
+//
+// INI behaviour follows the Windows profile functions the program relies on: sections and keys
+// match without regard to case; a read of a missing file, section or key gives the default; a
+// read value is trimmed of blanks around it and of one pair of surrounding quotes; integers are
+// read like GetPrivateProfileInt (optional sign, decimal digits, stop at the first other
+// character, 0 when none). A write keeps every other line of the file (other keys, other sections,
+// comments) and its order; a new key goes to the end of its section, a new section to the end of
+// the file; the file is rewritten through WriteFileAtomic. A null value deletes the key, a null
+// key the whole section. Texts are passed through as bytes (Shift-JIS stays Shift-JIS).
+//
+// The registry: only values under the current user's hive are kept, in one INI file in the user's
+// configuration folder ($XDG_CONFIG_HOME/kovarine/registry.ini, else ~/.config/...): one section
+// per key path, one line per value. A missing key or value is "not set".
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+int32_t GetProfileInt(const char* section, const char* key, int32_t def, const char* file);
+// Copies at most size - 1 bytes and a terminator; returns the length copied. With a null key the
+// section's key names come back separated by zero bytes (ending in two); with a null section, the
+// section names likewise.
+uint32_t GetProfileString(const char* section, const char* key, const char* def, char* out,
+                          uint32_t size, const char* file);
+bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
+// The struct forms store the bytes as hexadecimal digits followed by a one-byte checksum, as
+// Windows does; a read fails when the size or checksum does not match.
+bool GetProfileStruct(const char* section, const char* key, void* data, uint32_t size, const char* file);
+bool WriteProfileStruct(const char* section, const char* key, const void* data, uint32_t size,
+                        const char* file);
+
+// Registry values under HKEY_CURRENT_USER\keyPath. Result codes are the registry's: 0 success,
+// 2 (ERROR_FILE_NOT_FOUND) for a missing key or value, 234 (ERROR_MORE_DATA) when the value does
+// not fit the buffer; *size receives the value's size in bytes (for a string with its terminator).
+enum RegistryType : uint32_t { kRegString = 1, kRegBinary = 3, kRegDword = 4 };
+bool RegistryKeyExists(const char* keyPath);
+int32_t RegistryQueryValue(const char* keyPath, const char* name, uint32_t* type, void* data,
+                           uint32_t* size);
+int32_t RegistrySetValue(const char* keyPath, const char* name, uint32_t type, const void* data,
+                         uint32_t size);
+int32_t RegistryDeleteValue(const char* keyPath, const char* name);
+// Where the registry file lives (tests point it elsewhere with KV_REGISTRY_FILE).
+std::string RegistryFilePath();
+
+}  // namespace plat
