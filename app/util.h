@@ -14,6 +14,6 @@ int32_t PingPong(int32_t value, int32_t n);
 uint32_t CountBits(uint32_t value);
 void InitMathTables();
 // The program's one pseudo-random generator: the classic 15-bit sequence.
-void SeedRandom(uint32_t seed);
+void SeedRandom(uint32_t start);
 int32_t Random15();  // 0 .. 32767
 int32_t RandomBelow(int32_t n);
