@@ -1,0 +1,9 @@
+// The sound front end the shell and the frame tick call: start-up, shutdown, per-frame update.
+#pragma once
+
+// Opens the sound archives and the sound device; called once by program start-up.
+void InitSound();
+// Stops every sound and releases the manager and the archives; called once at exit.
+void ShutdownSound();
+// Per-frame update of the BGM, voice and SE channels; nothing happens before InitSound.
+void UpdateSound();
