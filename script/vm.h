@@ -1,0 +1,149 @@
+// The script machine: its records, the chain of machines, script files, the frame loop and calls.
+//
+// One ScriptVM runs one compiled script: code with its entry table, a string table, a value stack,
+// local arrays, a stack of open control-flow blocks and the call block through which built-ins and
+// game handlers receive their arguments. A script that calls another script gets a child machine;
+// only the deepest machine of a chain executes, its parent waits until it ends. Heap strings held by
+// machines come from std::malloc and are freed with std::free. Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kScriptEntryMax = 256;      // entry table
+inline constexpr int kScriptStringMax = 4196;    // string-table slots
+inline constexpr int kScriptStackSize = 256;     // value stack; slot 0 is never used
+inline constexpr int kScriptLocalArrays = 26;    // per kind (integer, float)
+inline constexpr int kScriptLocalElems = 16;     // elements per local array
+inline constexpr int kScriptBlockMax = 16;       // block stack; block 0 is never used
+inline constexpr int kScriptArgMax = 16;         // call arguments
+inline constexpr int kScriptCaseMax = 64;        // switch cases
+inline constexpr int kScriptFuncMax = 1024;      // function ids
+inline constexpr int kScriptFirstHandlerId = 128;
+inline constexpr int kScriptNameSize = 64;
+inline constexpr int kScriptDirSize = 260;
+inline constexpr int kScriptSloadNameSize = 320;
+
+// Machine states.
+inline constexpr int32_t kVmConstructed = 0;
+inline constexpr int32_t kVmStopped = 1;  // loaded but not running, or ended
+inline constexpr int32_t kVmRunning = 2;
+
+// Value kinds (ScriptValue::kind) and value types (ScriptValue::type of a plain value).
+inline constexpr uint32_t kValGlobalRef = 1;
+inline constexpr uint32_t kValLocalRef = 2;
+inline constexpr uint32_t kValStringRef = 3;
+inline constexpr uint32_t kValPlain = 5;
+inline constexpr int32_t kTypeInt = 3;
+inline constexpr int32_t kTypeFloat = 4;
+inline constexpr int32_t kTypeString = 5;
+
+// Block kinds (ScriptBlock::kind).
+inline constexpr uint32_t kBlockIf = 2;
+inline constexpr uint32_t kBlockElseIf = 3;
+inline constexpr uint32_t kBlockFor = 5;
+inline constexpr uint32_t kBlockWhile = 6;
+inline constexpr uint32_t kBlockSwitch = 7;
+inline constexpr int32_t kDefaultCase = static_cast<int32_t>(0x80000000u);
+
+struct ScriptVM;
+
+// One stack slot or call argument. For a reference `type` is the subscript (-1 when none) and `i`
+// the global index, local number or string index.
+struct ScriptValue {
+  uint32_t kind;
+  int32_t type;
+  char* str;  // owned; plain string values only
+  float f;
+  int32_t i;
+};
+
+struct ScriptCallBlock {
+  uint32_t again;      // set by a handler to be called again next frame with the same arguments
+  uint32_t firstDone;  // the handler's own first-call mark; cleared when the call finishes
+  ScriptValue arg[kScriptArgMax];
+  uint32_t reserved;
+  uint32_t retType;
+  char* retStr;  // owned by the machine once set
+  float retFloat;
+  int32_t retInt;
+  ScriptVM* vm;
+  uint32_t userParam;
+};
+
+struct ScriptBlock {
+  uint32_t kind;
+  uint32_t reserved;
+  int32_t caseCount;
+  uint32_t end;  // code offset just behind the construct
+  uint32_t target[kScriptCaseMax];
+  int32_t caseValue[kScriptCaseMax];
+  int32_t cond;
+};
+
+struct ScriptFuncDef {
+  char name[32];
+  uint8_t argc;
+  uint8_t pad[3];
+  uint32_t retType;  // 3 integer, 4 float, 5 string; other values push nothing
+  uint8_t argType[kScriptArgMax];  // 1, 2, 3, 7 integer; 4 float; 5 string; 6 any
+  uint8_t unread[64];
+  char* argDefault[kScriptArgMax];  // owned defaults of string arguments, or null
+};
+
+using ScriptFunc = int32_t (*)(ScriptCallBlock* block);
+
+struct ScriptVM {
+  uint32_t reserved;
+  uint32_t headerWord;
+  int32_t entryCount;
+  uint32_t entryId[kScriptEntryMax];
+  uint32_t entryOffset[kScriptEntryMax];
+  int32_t state;
+  uint8_t* code;      // the whole ".bnr" file; offsets count from its first byte
+  uint32_t codeSize;  // bytes of code; every fetch and jump is checked against it
+  char* strings[kScriptStringMax];
+  char* auxStrings[kScriptStringMax];
+  uint32_t again;
+  uint32_t opcode;
+  uint32_t functionId;
+  uint32_t entry;
+  ScriptCallBlock call;
+  uint32_t userParam;
+  uint32_t ip;
+  ScriptValue stack[kScriptStackSize];
+  int32_t top;
+  int32_t localInt[kScriptLocalArrays][kScriptLocalElems];
+  float localFloat[kScriptLocalArrays][kScriptLocalElems];
+  ScriptBlock blocks[kScriptBlockMax];
+  int32_t depth;
+  char name[kScriptNameSize];
+  uint32_t dirLen;
+  char dir[kScriptDirSize];
+  ScriptVM* parent;
+  ScriptVM* child;
+  uint32_t sloadPending;
+  uint32_t sloadEntry;
+  char sloadName[kScriptSloadNameSize];
+};
+
+// ---- machines and the chain ----
+void InitScriptVm(ScriptVM* vm);
+void SetScriptDir(ScriptVM* vm, const char* dir, uint32_t dirLen);
+void ResetScript(ScriptVM* vm);
+void FreeStringTable(ScriptVM* vm);
+void FreeAuxStringTable(ScriptVM* vm);
+// Frees the stack's strings and clears the value stack (top 0).
+void ClearValueStack(ScriptVM* vm);
+void DestroyScriptVm(ScriptVM* vm);
+void DeleteScriptVm(ScriptVM* vm, uint32_t flags);  // bit 0: also delete vm itself
+// Destroys and deletes the whole chain below vm; vm->child becomes null.
+void DestroyChildChain(ScriptVM* vm);
+const char* GetInnermostScriptName(ScriptVM* vm);
+ScriptVM* GetRootVm(ScriptVM* vm);
+int32_t GetChildDepth(ScriptVM* vm);
+uint32_t ClearCallAgain(ScriptVM* vm);
+
+// ---- the frame loop ----
+int32_t StartScriptEntry(ScriptVM* vm, uint32_t entry, uint32_t userParam);
+// One frame of the chain that starts at vm; the state of vm afterwards (0 for null).
+int32_t RunScript(ScriptVM* vm);
