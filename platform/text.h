@@ -8,6 +8,7 @@
 // and a byte that cannot be converted becomes '?'. They use iconv's "CP932" and "CP936" (not
 // "SHIFT_JIS", which maps 0x5C and 0x7E differently and lacks the vendor rows). Any thread.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ std::string Utf8ToCp936(std::string_view utf8);
 // Strict forms: false (and out untouched) when some byte does not convert.
 bool TryCp932ToUtf8(std::string_view sjis, std::string* out);
 bool TryUtf8ToCp932(std::string_view utf8, std::string* out);
+
+// First bytes of a two-byte character (CP932: 0x81-0x9F and 0xE0-0xFC; CP936: 0x81-0xFE).
+bool IsCp932LeadByte(uint8_t b);
+bool IsCp936LeadByte(uint8_t b);
 
 // Interns a converted literal; used by the macros below.
 const char* InternCp932(const char* utf8);
