@@ -47,6 +47,7 @@ int64_t ReadAt(File* f, void* buf, size_t n, uint64_t offset);
 constexpr uint32_t kAttrReadOnly = 0x01;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrNormal = 0x80;
+constexpr uint32_t kAttrReparsePoint = 0x400;  // listings only: the entry is a symbolic link
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 uint32_t GetFileAttributes(const char* path);
 bool PathExists(const char* path);
@@ -75,6 +76,15 @@ bool ListDirectory(const char* path, std::vector<DirEntry>* out);
 // the same folder, is flushed to disk and renamed over the target. False when any step fails; the
 // old file is then untouched.
 bool WriteFileAtomic(const char* path, const void* data, size_t size);
+// Tests only: makes the following whole-file writes fail at one step, as a full disk or a failing
+// device would (kAtomicWriteNoFailure restores normal writing).
+enum AtomicWriteFailure : int {
+  kAtomicWriteNoFailure = 0,
+  kAtomicWriteFailWrite = 1,   // half the data written, then an error
+  kAtomicWriteFailSync = 2,    // everything written, the flush to disk fails
+  kAtomicWriteFailRename = 3,  // written and flushed, the rename fails
+};
+void SetAtomicWriteFailure(int step);
 
 // The native (UTF-8, '/'-separated) path a program path resolves to. With forCreate the last
 // component need not exist (it takes its converted name, or the existing entry that matches it

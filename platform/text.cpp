@@ -49,7 +49,7 @@ size_t BadCharLength(Direction d, const uint8_t* p, size_t left) {
     bool lead = d == k932ToUtf8 ? IsCp932LeadByte(b) : IsCp936LeadByte(b);
     if (lead && left >= 2) {
       uint8_t t = p[1];
-      bool trail = d == k932ToUtf8 ? (t >= 0x40 && t <= 0xFC && t != 0x7F)
+      bool trail = d == k932ToUtf8 ? IsCp932TrailByte(t)
                                    : (t >= 0x40 && t <= 0xFE && t != 0x7F);
       if (trail) return 2;
     }
@@ -138,6 +138,7 @@ const char* Intern(InternTable& table, Direction d, const char* utf8) {
 
 bool IsCp932LeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsCp936LeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+bool IsCp932TrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 std::string Cp932ToUtf8(std::string_view sjis) { return ConvertTolerant(k932ToUtf8, sjis); }
 std::string Utf8ToCp932(std::string_view utf8) { return ConvertTolerant(kUtf8To932, utf8); }

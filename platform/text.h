@@ -25,6 +25,8 @@ bool TryUtf8ToCp932(std::string_view utf8, std::string* out);
 // First bytes of a two-byte character (CP932: 0x81-0x9F and 0xE0-0xFC; CP936: 0x81-0xFE).
 bool IsCp932LeadByte(uint8_t b);
 bool IsCp936LeadByte(uint8_t b);
+// Second bytes of a CP932 pair (0x40-0x7E and 0x80-0xFC); '/' is never one, 0x5C may be.
+bool IsCp932TrailByte(uint8_t b);
 
 // Interns a converted literal; used by the macros below.
 const char* InternCp932(const char* utf8);
