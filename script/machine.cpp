@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "resource/loader.h"
 #include "script/vm.h"
 
 void InitScriptVm(ScriptVM* vm) {
@@ -45,7 +46,7 @@ void ResetScript(ScriptVM* vm) {
     std::free(a.str);
     std::memset(&a, 0, sizeof(a));
   }
-  std::free(vm->code);
+  FreeFileBuffer(vm->code);
   vm->code = nullptr;
   vm->codeSize = 0;
   // A machine without code has no entries either: a start after a failed load must find none.

@@ -147,3 +147,39 @@ uint32_t ClearCallAgain(ScriptVM* vm);
 int32_t StartScriptEntry(ScriptVM* vm, uint32_t entry, uint32_t userParam);
 // One frame of the chain that starts at vm; the state of vm afterwards (0 for null).
 int32_t RunScript(ScriptVM* vm);
+
+// ---- script files ----
+// The definitions of every function id, shared by all machines, and the game's handlers for the
+// ids from 128 (index id - 128).
+extern ScriptFuncDef gScriptFuncDefs[kScriptFuncMax];
+extern ScriptFunc gScriptHandlers[kScriptFuncMax - kScriptFirstHandlerId];
+
+// Loads "<name>.bnr", its string table and the default definitions; the machine is left in state
+// 1 with its code, or, when the code cannot be loaded, with no code and no entries.
+void LoadScriptFile(ScriptVM* vm, const char* name);
+void LoadStringTable(ScriptVM* vm, const char* name);
+void LoadAuxStringTable(ScriptVM* vm, const char* name);
+const char* GetAuxString(ScriptVM* vm, int32_t index);
+// Reads a ".fnc" (null: "VKScriptFunc.fnc") from the machine's folder; with a null-terminated
+// handler table and a first id of 128 or more the handlers are bound from that id. 1, or 0.
+int32_t LoadScriptFuncTable(ScriptVM* vm, const char* file, const ScriptFunc* handlers);
+void FreeScriptFuncDefs();
+
+// ---- values and operators ----
+// Pushes onto the value stack (the slot's old string is freed first); 0 with the overflow warning
+// when the stack is full. PushString takes ownership of its heap string (freed when not pushed).
+int32_t PushInt(ScriptVM* vm, uint32_t kind, int32_t value, int32_t type);
+int32_t PushFloat(ScriptVM* vm, uint32_t kind, float value, int32_t type);
+int32_t PushString(ScriptVM* vm, char* str);
+// The top value resolved to a plain value that the caller owns (free its str).
+ScriptValue PopValue(ScriptVM* vm);
+// Stores through the reference at the top; with repush set, top is first raised onto the slot of
+// the reference just popped. The string is copied.
+void AssignInt(ScriptVM* vm, int32_t value, int32_t repush);
+void AssignFloat(ScriptVM* vm, float value, int32_t repush);
+void AssignString(ScriptVM* vm, const char* str, int32_t repush);
+// Reads the operator sub-code and executes it; always 0 (operators never yield).
+int32_t ExecOperator(ScriptVM* vm);
+// The next code word (ip += 4). A fetch outside the code ends the machine with a warning and gives 0.
+uint32_t FetchCodeInt(ScriptVM* vm);
+float FetchCodeFloat(ScriptVM* vm);

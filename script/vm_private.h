@@ -1,0 +1,29 @@
+// Helpers shared by the script machine's own files (private to script/).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "script/vm.h"
+
+// Heap copies for strings owned by machines and tables (std::malloc); null gives "".
+char* DupString(const char* text);
+char* DupBytes(const char* bytes, size_t n);
+// Float to integer toward zero as the processor's truncating conversion does it: a value outside
+// the integer range (or not a number) gives the integer indefinite 0x80000000, never a fault.
+int32_t TruncToInt(float f);
+// Copies text into a fixed field, always terminated; false when it had to be cut.
+bool CopyField(char* out, size_t outSize, const char* text);
+// The damaged-file warning of the script files.
+void WarnDamagedFile(const char* name);
+
+// Shift-JIS scanning without a length limit. The text of data ends at its first NUL, at its end,
+// or at a lead byte whose trail byte is missing; a lead byte takes its trail byte along untested,
+// so a two-byte character is never cut.
+size_t SjisTextLength(const char* data, size_t size);
+// The index just behind the run of non-delimiter characters that starts at pos (pos itself when
+// a delimiter stands there).
+size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims);
+
+// The next code word at ip; false (the machine ended, with the warning) when it lies outside the
+// code.
+bool FetchWord(ScriptVM* vm, uint32_t* word);

@@ -1,0 +1,61 @@
+// Small helpers of the script machine: heap strings, float truncation, fixed fields, warnings.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/report.h"
+#include "app/util.h"
+#include "platform/text.h"
+#include "script/vm_private.h"
+
+char* DupBytes(const char* bytes, size_t n) {
+  char* s = static_cast<char*>(std::malloc(n + 1));
+  if (!s) return nullptr;
+  if (n) std::memcpy(s, bytes, n);
+  s[n] = '\0';
+  return s;
+}
+
+char* DupString(const char* text) {
+  if (!text) text = "";
+  return DupBytes(text, std::strlen(text));
+}
+
+int32_t TruncToInt(float f) {
+  if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+
+bool CopyField(char* out, size_t outSize, const char* text) {
+  if (!text) text = "";
+  size_t n = std::strlen(text);
+  bool whole = n < outSize;
+  if (!whole) n = outSize - 1;
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+  return whole;
+}
+
+void WarnDamagedFile(const char* name) {
+  WarningBox(nullptr, SJIS("[%s] ファイルが壊れています"), name);
+}
+
+size_t SjisTextLength(const char* data, size_t size) {
+  size_t i = 0;
+  while (i < size && data[i] != '\0') {
+    if (IsSjisLeadByte(data + i)) {
+      if (i + 1 >= size || data[i + 1] == '\0') break;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return i;
+}
+
+size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims) {
+  while (pos < len && !std::strchr(delims, text[pos])) {
+    pos += IsSjisLeadByte(text + pos) ? 2 : 1;
+  }
+  return pos < len ? pos : len;
+}
