@@ -8,12 +8,19 @@
 // character, 0 when none). A write keeps every other line of the file (other keys, other sections,
 // comments) and its order; a new key goes to the end of its section, a new section to the end of
 // the file; the file is rewritten through WriteFileAtomic. A null value deletes the key, a null
-// key the whole section. Texts are passed through as bytes (Shift-JIS stays Shift-JIS).
+// key the whole section. Texts are passed through as bytes (Shift-JIS stays Shift-JIS). A file
+// keeps its line endings; a new file gets "\r\n" as on Windows. A value is one line: it ends at
+// its first line break. A line with no '=' is a key without a value (reads give the default).
+// File names are program paths (platform/files.h), so "%s\%s.ini" works as on Windows.
 //
 // The registry: only values under the current user's hive are kept, in one INI file in the user's
 // configuration folder ($XDG_CONFIG_HOME/kovarine/registry.ini, else ~/.config/...): one section
-// per key path, one line per value. A missing key or value is "not set".
-// Main thread only.
+// per key path, one line per value. A missing key or value is "not set". Values are written as
+// name=sz:text (strings), name=dword:0000000A, name=hex:0A0B (binary) or name=hex(N):... (a string
+// that cannot be kept as plain text, other types); a hand-written line without a type prefix is a
+// string, so "InstallDir=/games/first/" may be written by hand. The unnamed value is "@".
+// Every call may be made from any thread (each takes the profile lock while it reads or writes);
+// the program itself uses them from the main thread.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,10 +31,15 @@ namespace plat {
 int32_t GetProfileInt(const char* section, const char* key, int32_t def, const char* file);
 // Copies at most size - 1 bytes and a terminator; returns the length copied. With a null key the
 // section's key names come back separated by zero bytes (ending in two); with a null section, the
-// section names likewise.
+// section names likewise; a list that does not fit is cut to size - 2 bytes (still ending in two
+// zeros), and an empty list gives the default.
 uint32_t GetProfileString(const char* section, const char* key, const char* def, char* out,
                           uint32_t size, const char* file);
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* file);
+// The value of one key as a read gives it (trimmed, unquoted), of any length; false when the
+// file, section or key (or its '=') is missing.
+bool ReadProfileValue(const char* section, const char* key, std::string* out, const char* file);
+bool ProfileSectionExists(const char* section, const char* file);
 // The struct forms store the bytes as hexadecimal digits followed by a one-byte checksum, as
 // Windows does; a read fails when the size or checksum does not match.
 bool GetProfileStruct(const char* section, const char* key, void* data, uint32_t size, const char* file);
@@ -44,7 +56,15 @@ int32_t RegistryQueryValue(const char* keyPath, const char* name, uint32_t* type
 int32_t RegistrySetValue(const char* keyPath, const char* name, uint32_t type, const void* data,
                          uint32_t size);
 int32_t RegistryDeleteValue(const char* keyPath, const char* name);
-// Where the registry file lives (tests point it elsewhere with KV_REGISTRY_FILE).
+// Other results: 87 (ERROR_INVALID_PARAMETER) for a bad argument, 1016 (ERROR_REGISTRY_IO_FAILED)
+// when the file cannot be written.
+constexpr int32_t kRegSuccess = 0;
+constexpr int32_t kRegNotFound = 2;
+constexpr int32_t kRegMoreData = 234;
+constexpr int32_t kRegInvalidParameter = 87;
+constexpr int32_t kRegIoFailed = 1016;
+// Where the registry file lives, as a program path (tests point it elsewhere with the native
+// path in KV_REGISTRY_FILE).
 std::string RegistryFilePath();
 
 }  // namespace plat
