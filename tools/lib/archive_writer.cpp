@@ -1,0 +1,81 @@
+// Writer of sound archives: sorted, complemented names and stored or LZSS-compressed entries.
+#include "lib/archive_writer.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/util.h"
+#include "resource/lzss.h"
+
+namespace kvtool {
+namespace {
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+constexpr size_t kHead = 8;
+constexpr size_t kRecord = 40;
+constexpr size_t kNameText = 30;  // the 31-byte field keeps room for its terminator
+
+}  // namespace
+
+std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string* error) {
+  for (const ArchiveInput& e : entries) {
+    // A complemented 0xFF would read back as the terminator.
+    if (e.name.empty() || e.name.size() > kNameText || e.name.find('\xFF') != std::string::npos) {
+      if (error) *error = "entry name must be 1 to 30 bytes without 0xFF: \"" + e.name + "\"";
+      return {};
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const ArchiveInput& a, const ArchiveInput& b) {
+    return CompareNoCase(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  for (size_t i = 1; i < entries.size(); ++i) {
+    if (CompareNoCase(entries[i - 1].name.c_str(), entries[i].name.c_str()) == 0) {
+      if (error) *error = "two entries named \"" + entries[i].name + "\"";
+      return {};
+    }
+  }
+  std::vector<std::vector<uint8_t>> blocks;
+  for (const ArchiveInput& e : entries) {
+    if (!e.compress || e.data.empty()) {
+      blocks.push_back(e.data);
+      continue;
+    }
+    std::vector<uint8_t> block(LzssEncodeBound(static_cast<uint32_t>(e.data.size())));
+    block.resize(LzssEncodeArchive(block.data(), e.data.data(), static_cast<uint32_t>(e.data.size())));
+    blocks.push_back(std::move(block));
+  }
+  size_t total = kHead + kRecord * entries.size();
+  for (const auto& b : blocks) total += b.size();
+  std::vector<uint8_t> out(total, 0);
+  Put32(out, 4, static_cast<uint32_t>(entries.size()));
+  size_t offset = kHead + kRecord * entries.size();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t at = kHead + kRecord * i;
+    for (size_t k = 0; k < entries[i].name.size(); ++k) {
+      out[at + k] = static_cast<uint8_t>(~static_cast<uint8_t>(entries[i].name[k]));
+    }
+    out[at + 31] = entries[i].compress && !entries[i].data.empty() ? 1 : 0;
+    Put32(out, at + 32, static_cast<uint32_t>(blocks[i].size()));
+    Put32(out, at + 36, static_cast<uint32_t>(offset));
+    std::copy(blocks[i].begin(), blocks[i].end(), out.begin() + static_cast<long>(offset));
+    offset += blocks[i].size();
+  }
+  return out;
+}
+
+bool WriteArchive(const std::string& nativePath, std::vector<ArchiveInput> entries, std::string* error) {
+  std::vector<uint8_t> bytes = BuildArchive(std::move(entries), error);
+  if (bytes.empty()) return false;
+  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    if (error) *error = "cannot write " + nativePath;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kvtool

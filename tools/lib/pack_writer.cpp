@@ -1,0 +1,128 @@
+// Writer of "KCAP" resource packs: records first, data after them, compressed on request.
+#include "lib/pack_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/text.h"
+#include "resource/lzss.h"
+
+namespace kvtool {
+namespace {
+
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+constexpr size_t kHead = 16;
+constexpr size_t kRecord = 44;
+constexpr size_t kNameField = 32;
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::string* error) {
+  std::vector<std::vector<uint8_t>> blocks;
+  for (const PackInput& e : entries) {
+    if (e.name.empty() || e.name.size() >= kNameField) {
+      if (error) *error = "entry name must be 1 to 31 bytes: \"" + e.name + "\"";
+      return {};
+    }
+    if (!e.compress || e.data.empty()) {
+      blocks.push_back(e.data);
+      continue;
+    }
+    std::vector<uint8_t> block(LzssEncodeBound(static_cast<uint32_t>(e.data.size())));
+    block.resize(LzssEncode(block.data(), e.data.data(), static_cast<uint32_t>(e.data.size())));
+    blocks.push_back(std::move(block));
+  }
+  size_t total = kHead + kRecord * entries.size();
+  for (const auto& b : blocks) total += b.size();
+  std::vector<uint8_t> out(total, 0);
+  out[0] = 'K';
+  out[1] = 'C';
+  out[2] = 'A';
+  out[3] = 'P';
+  Put32(out, 12, static_cast<uint32_t>(entries.size()));
+  size_t offset = kHead + kRecord * entries.size();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t at = kHead + kRecord * i;
+    const bool compressed = entries[i].compress && !entries[i].data.empty();
+    Put32(out, at, compressed ? 1 : 0);
+    std::copy(entries[i].name.begin(), entries[i].name.end(), out.begin() + static_cast<long>(at + 4));
+    Put32(out, at + 36, static_cast<uint32_t>(offset));
+    Put32(out, at + 40, static_cast<uint32_t>(blocks[i].size()));
+    std::copy(blocks[i].begin(), blocks[i].end(), out.begin() + static_cast<long>(offset));
+    offset += blocks[i].size();
+  }
+  return out;
+}
+
+bool WritePack(const std::string& nativePath, const std::vector<PackInput>& entries, std::string* error) {
+  std::vector<uint8_t> bytes = BuildPack(entries, error);
+  if (bytes.empty()) return false;
+  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    if (error) *error = "cannot write " + nativePath;
+    return false;
+  }
+  return true;
+}
+
+bool ReadNativeFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+bool HasExtension(const std::string& path, const std::vector<std::string>& extensions) {
+  const std::string ext = Lower(std::filesystem::path(path).extension().string());
+  for (const std::string& e : extensions) {
+    std::string want = Lower(e);
+    if (!want.empty() && want[0] != '.') want = "." + want;
+    if (ext == want) return true;
+  }
+  return false;
+}
+
+bool CollectInputFiles(const std::vector<std::string>& paths, const std::vector<std::string>& entries,
+                       std::vector<InputFile>* out, std::string* error) {
+  namespace fs = std::filesystem;
+  for (const std::string& p : paths) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+      std::vector<std::string> names;
+      for (const auto& item : fs::directory_iterator(p, ec)) {
+        if (item.is_regular_file(ec)) names.push_back(item.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      for (const std::string& n : names) out->push_back({plat::Utf8ToCp932(n), (fs::path(p) / n).string()});
+    } else if (fs::is_regular_file(p, ec)) {
+      out->push_back({plat::Utf8ToCp932(fs::path(p).filename().string()), p});
+    } else {
+      if (error) *error = "no such file or folder: " + p;
+      return false;
+    }
+  }
+  for (const std::string& e : entries) {
+    size_t eq = e.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == e.size()) {
+      if (error) *error = "an entry must be NAME=PATH: " + e;
+      return false;
+    }
+    out->push_back({plat::Utf8ToCp932(e.substr(0, eq)), e.substr(eq + 1)});
+  }
+  return true;
+}
+
+}  // namespace kvtool
