@@ -1,0 +1,267 @@
+// Textures and surfaces of the graphics device: creation, references, lock and upload.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu_internal.h"
+
+namespace plat {
+
+namespace {
+
+bool IsRenderTarget(const GpuTexture* t) { return (t->usage & kUsageRenderTarget) != 0; }
+
+void DeleteTexture(GpuTexture* t) {
+  for (GpuSurface* s : t->surfaces) {
+    if (s) s->texture = nullptr;  // cannot happen while surfaces hold references
+  }
+  if (t->generation == GpuGeneration() && GpuMakeCurrent()) {
+    for (GpuLevel& l : t->levels) {
+      if (l.fbo) glDeleteFramebuffers(1, &l.fbo);
+    }
+    if (t->texture) glDeleteTextures(1, &t->texture);
+  }
+  delete t;
+}
+
+uint32_t FullChain(uint32_t w, uint32_t h) {
+  uint32_t n = 1;
+  while (w > 1 || h > 1) {
+    w = std::max(1u, w / 2), h = std::max(1u, h / 2);
+    ++n;
+  }
+  return n;
+}
+
+bool RectInside(const Rect& r, uint32_t w, uint32_t h) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+         static_cast<uint32_t>(r.right) <= w && static_cast<uint32_t>(r.bottom) <= h;
+}
+
+}  // namespace
+
+void GpuAddRef(GpuTexture* t) {
+  if (t) ++t->refs;
+}
+
+void GpuRelease(GpuTexture* t) {
+  if (!t) return;
+  if (--t->refs <= 0) DeleteTexture(t);
+}
+
+void GpuRelease(GpuSurface* s) {
+  if (!s) return;
+  if (--s->refs > 0) return;
+  GpuTexture* t = s->texture;
+  if (t && s->level < t->surfaces.size() && t->surfaces[s->level] == s) t->surfaces[s->level] = nullptr;
+  delete s;
+  GpuRelease(t);
+}
+
+GpuTexture* GpuNewTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                          GpuFormat format, GpuPool pool) {
+  auto* t = new GpuTexture;
+  t->generation = GpuGeneration();
+  t->format = format;
+  t->usage = usage;
+  t->pool = pool;
+  if (levels == 0) levels = FullChain(width, height);
+  levels = std::min(levels, FullChain(width, height));
+  if (IsRenderTarget(t)) levels = 1;
+  t->levels.resize(levels);
+  t->surfaces.assign(levels, nullptr);
+  uint32_t w = width, h = height;
+  for (GpuLevel& l : t->levels) {
+    l.width = w, l.height = h;
+    if (!IsRenderTarget(t)) l.cpu.assign(static_cast<size_t>(w) * h * GpuFormatBytes(format), 0);
+    w = std::max(1u, w / 2), h = std::max(1u, h / 2);
+  }
+  if (pool == kPoolSystemMem) return t;
+  glGenTextures(1, &t->texture);
+  glBindTexture(GL_TEXTURE_2D, t->texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Plain textures start as transparent black (opaque formats as opaque black).
+  std::vector<uint8_t> zero(static_cast<size_t>(width) * height * 4, 0);
+  for (uint32_t i = 0; i < levels; ++i) {
+    const GpuLevel& l = t->levels[i];
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(l.width),
+                 static_cast<GLsizei>(l.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+  if (!GpuFormatHasAlpha(format)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+GpuResult GpuCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                           GpuFormat format, GpuPool pool, GpuTexture** out) {
+  if (!out) return kGpuErrInvalidCall;
+  *out = nullptr;
+  GpuDeviceState& s = GpuState();
+  if (!s.device || !GpuMakeCurrent()) return kGpuErrInvalidCall;
+  if (width == 0 || height == 0) return kGpuErrInvalidCall;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (width > static_cast<uint32_t>(maxSize) || height > static_cast<uint32_t>(maxSize)) {
+    return kGpuErrInvalidCall;
+  }
+  if ((usage & kUsageRenderTarget) && pool != kPoolDefault) return kGpuErrInvalidCall;
+  const GpuTestProfile* profile = GpuProfile();
+  if ((usage & kUsageRenderTarget) && profile && profile->failLargeRenderTargets &&
+      (width > 1024 || height > 1024)) {
+    return kGpuErrOutOfVideoMemory;
+  }
+  GpuResult check = GpuCheckTextureFormat(s.params.backBufferFormat, usage, format);
+  if (check != kGpuOk) return kGpuErrInvalidCall;
+  *out = GpuNewTexture(width, height, levels, usage, format, pool);
+  return kGpuOk;
+}
+
+uint32_t GpuGetLevelCount(GpuTexture* t) { return t ? static_cast<uint32_t>(t->levels.size()) : 0; }
+
+GpuResult GpuGetLevelDesc(GpuTexture* t, uint32_t level, GpuSurfaceDesc* desc) {
+  if (!t || !desc || level >= t->levels.size()) return kGpuErrInvalidCall;
+  *desc = GpuSurfaceDesc{t->format, t->usage, t->pool, t->levels[level].width, t->levels[level].height};
+  return kGpuOk;
+}
+
+GpuResult GpuGetSurfaceLevel(GpuTexture* t, uint32_t level, GpuSurface** out) {
+  if (!out) return kGpuErrInvalidCall;
+  *out = nullptr;
+  if (!t || level >= t->levels.size()) return kGpuErrInvalidCall;
+  GpuSurface*& cached = t->surfaces[level];
+  if (cached) {
+    ++cached->refs;
+  } else {
+    cached = new GpuSurface;
+    cached->texture = t;
+    cached->level = level;
+    GpuAddRef(t);
+  }
+  *out = cached;
+  return kGpuOk;
+}
+
+GpuResult GpuGetSurfaceDesc(GpuSurface* s, GpuSurfaceDesc* desc) {
+  if (!s || !s->texture) return kGpuErrInvalidCall;
+  return GpuGetLevelDesc(s->texture, s->level, desc);
+}
+
+GLuint GpuLevelFbo(GpuTexture* t, uint32_t level) {
+  GpuLevel& l = t->levels[level];
+  if (!l.fbo && t->texture && t->generation == GpuGeneration()) {
+    glGenFramebuffers(1, &l.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture,
+                           static_cast<GLint>(level));
+  }
+  return l.fbo;
+}
+
+void GpuEnsureCpu(GpuTexture* t, uint32_t level) {
+  GpuLevel& l = t->levels[level];
+  size_t size = static_cast<size_t>(l.width) * l.height * GpuFormatBytes(t->format);
+  if (l.cpu.size() != size) l.cpu.assign(size, 0);
+}
+
+void GpuUploadLevel(GpuTexture* t, uint32_t level) {
+  if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
+  GpuLevel& l = t->levels[level];
+  if (l.cpu.empty()) return;
+  uint32_t bytes = GpuFormatBytes(t->format);
+  std::vector<uint8_t> bgra(static_cast<size_t>(l.width) * l.height * 4);
+  for (uint32_t y = 0; y < l.height; ++y) {
+    GpuDecodeRow(t->format, l.cpu.data() + static_cast<size_t>(y) * l.width * bytes,
+                 bgra.data() + static_cast<size_t>(y) * l.width * 4, l.width);
+  }
+  glBindTexture(GL_TEXTURE_2D, t->texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
+                  static_cast<GLsizei>(l.height), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GpuSyncLevelFromGl(GpuTexture* t, uint32_t level) {
+  if (!IsRenderTarget(t)) return;
+  GpuEnsureCpu(t, level);
+  if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
+  GpuLevel& l = t->levels[level];
+  std::vector<uint8_t> bgra(static_cast<size_t>(l.width) * l.height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(t, level));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), GL_BGRA,
+               GL_UNSIGNED_BYTE, bgra.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  uint32_t bytes = GpuFormatBytes(t->format);
+  for (uint32_t y = 0; y < l.height; ++y) {
+    GpuEncodeRow(t->format, bgra.data() + static_cast<size_t>(y) * l.width * 4,
+                 l.cpu.data() + static_cast<size_t>(y) * l.width * bytes, l.width);
+  }
+}
+
+GpuResult GpuLockTexture(GpuTexture* t, uint32_t level, const Rect* rect, uint32_t flags,
+                         GpuLockedRect* out) {
+  if (!t || !out || level >= t->levels.size()) return kGpuErrInvalidCall;
+  GpuLevel& l = t->levels[level];
+  if (l.locked) return kGpuErrInvalidCall;
+  Rect r = rect ? *rect : Rect{0, 0, static_cast<int32_t>(l.width), static_cast<int32_t>(l.height)};
+  if (!RectInside(r, l.width, l.height)) return kGpuErrInvalidCall;
+  if (IsRenderTarget(t)) GpuSyncLevelFromGl(t, level);
+  uint32_t bytes = GpuFormatBytes(t->format);
+  out->pitch = static_cast<int32_t>(l.width * bytes);
+  out->bits = l.cpu.data() + static_cast<size_t>(r.top) * l.width * bytes +
+              static_cast<size_t>(r.left) * bytes;
+  l.locked = true;
+  l.lockFlags = flags;
+  return kGpuOk;
+}
+
+GpuResult GpuUnlockTexture(GpuTexture* t, uint32_t level) {
+  if (!t || level >= t->levels.size()) return kGpuErrInvalidCall;
+  GpuLevel& l = t->levels[level];
+  if (!l.locked) return kGpuErrInvalidCall;
+  l.locked = false;
+  if (!(l.lockFlags & kLockReadOnly)) GpuUploadLevel(t, level);
+  return kGpuOk;
+}
+
+GpuResult GpuLockRect(GpuSurface* s, const Rect* rect, uint32_t flags, GpuLockedRect* out) {
+  if (!s || !s->texture) return kGpuErrInvalidCall;
+  return GpuLockTexture(s->texture, s->level, rect, flags, out);
+}
+
+GpuResult GpuUnlockRect(GpuSurface* s) {
+  if (!s || !s->texture) return kGpuErrInvalidCall;
+  return GpuUnlockTexture(s->texture, s->level);
+}
+
+GpuResult GpuCreateRenderTarget(uint32_t width, uint32_t height, GpuFormat format,
+                                uint32_t /*lockable*/, GpuSurface** out) {
+  if (!out) return kGpuErrInvalidCall;
+  *out = nullptr;
+  GpuTexture* t = nullptr;
+  GpuResult r = GpuCreateTexture(width, height, 1, kUsageRenderTarget, format, kPoolDefault, &t);
+  if (r != kGpuOk) return r;
+  r = GpuGetSurfaceLevel(t, 0, out);
+  GpuRelease(t);  // the surface keeps it
+  return r;
+}
+
+GpuResult GpuGetRenderTargetData(GpuSurface* renderTarget, GpuSurface* systemMem) {
+  if (!renderTarget || !systemMem || !renderTarget->texture || !systemMem->texture) {
+    return kGpuErrInvalidCall;
+  }
+  GpuTexture* src = renderTarget->texture;
+  GpuTexture* dst = systemMem->texture;
+  if (!IsRenderTarget(src) || dst->pool != kPoolSystemMem || src->format != dst->format) {
+    return kGpuErrInvalidCall;
+  }
+  const GpuLevel& sl = src->levels[renderTarget->level];
+  GpuLevel& dl = dst->levels[systemMem->level];
+  if (sl.width != dl.width || sl.height != dl.height) return kGpuErrInvalidCall;
+  GpuSyncLevelFromGl(src, renderTarget->level);
+  dl.cpu = src->levels[renderTarget->level].cpu;
+  return kGpuOk;
+}
+
+}  // namespace plat
