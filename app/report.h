@@ -5,7 +5,9 @@
 // an inserted name is shown literally. Boxes are raised on the main thread only; a warning raised on
 // another thread becomes a debug line. DebugLog may be called from any thread.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
+#include "platform/menu.h"
 #include "platform/window.h"
 
 void SetMessageBoxOwner(plat::WindowHandle window);
@@ -16,6 +18,12 @@ int32_t GetStartupFlag();
 // The button pressed (plat::IDYES 6, plat::IDNO 7, plat::IDOK 1); owner null = the default owner.
 int ShowMessageBox(plat::WindowHandle owner, uint32_t flags, const char* caption, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// The same for a caption and text stored in another code page (the GBK quit question).
+int ShowMessageBoxInCodePage(plat::WindowHandle owner, uint32_t flags, plat::CodePage codePage, const char* caption,
+                             const char* format, ...) __attribute__((format(printf, 5, 6)));
+// Formats into out (size bytes) the way the boxes do: cut back to a character boundary.
+void FormatReportText(char* out, uint32_t size, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 // OK box captioned "警告".
 void WarningBox(plat::WindowHandle owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
