@@ -1,0 +1,10 @@
+// Placeholder dialogs: the menu commands reach them, but nothing opens yet.
+#include "app/dialogs.h"
+
+#include "app/settings.h"
+
+void ShowDebugLogWindow(int32_t on) { gSettings.voiceWindow = on; }
+void ShowSoundDialog() {}
+void ShowWindowOpacityDialog() {}
+void ShowVersionDialog(int32_t) {}
+void ShowEnvironmentDialog() {}
