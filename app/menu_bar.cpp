@@ -1,0 +1,150 @@
+// The model of menu 104 and the initial check and enable states of its items.
+#include "app/menu_bar.h"
+
+#include "app/settings.h"
+#include "app/shell.h"
+#include "platform/text.h"
+
+namespace {
+
+using plat::MenuHandle;
+
+void Item(MenuHandle menu, uint32_t id, const char* label) { plat::AppendMenu(menu, plat::MF_STRING, id, label); }
+void Separator(MenuHandle menu) { plat::AppendMenu(menu, plat::MF_SEPARATOR, 0, nullptr); }
+void Popup(MenuHandle menu, MenuHandle sub, const char* label, uint32_t extra = 0) {
+  plat::AppendMenu(menu, plat::MF_POPUP | extra, reinterpret_cast<uintptr_t>(sub), label);
+}
+
+void Check(MenuHandle menu, uint32_t id, bool on) {
+  plat::CheckMenuItem(menu, id, plat::MF_BYCOMMAND | (on ? plat::MF_CHECKED : plat::MF_UNCHECKED));
+}
+void Enable(MenuHandle menu, uint32_t id, bool on) {
+  plat::EnableMenuItem(menu, id, plat::MF_BYCOMMAND | (on ? plat::MF_ENABLED : plat::MF_GRAYED));
+}
+
+}  // namespace
+
+MenuHandle BuildMainMenu() {
+  MenuHandle bar = plat::CreateMenu();
+
+  MenuHandle screen = plat::CreateMenu();
+  Item(screen, kCmdFullScreen, SJIS("フルスクリーン"));
+  MenuHandle windowMode = plat::CreateMenu();
+  Item(windowMode, kCmdWindow1280, SJIS("1280x720 (推奨)"));
+  Item(windowMode, kCmdWindow1024, SJIS("1024x576"));
+  Item(windowMode, kCmdWindow800, SJIS("800x450"));
+  Popup(screen, windowMode, SJIS("ウィンドウモード"));
+  Popup(bar, screen, SJIS("画面設定"));
+
+  MenuHandle options = plat::CreateMenu();
+  Item(options, kCmdSoundDialog, SJIS("サウンドの管理"));
+  MenuHandle pageVoice = plat::CreateMenu();
+  Item(pageVoice, kCmdPageVoiceStop, SJIS("停止する"));
+  Item(pageVoice, kCmdPageVoiceKeep, SJIS("停止しない"));
+  Popup(options, pageVoice, SJIS("ページ毎に音声停止"));
+  Separator(options);
+  MenuHandle effect = plat::CreateMenu();
+  Item(effect, kCmdEffectInstant, SJIS("瞬間表示"));
+  Item(effect, kCmdEffectNormal, SJIS("通常表示"));
+  Popup(options, effect, SJIS("画面エフェクト速度"));
+  Separator(options);
+  MenuHandle text = plat::CreateMenu();
+  Item(text, kCmdTextInstant, SJIS("瞬間"));
+  Item(text, kCmdTextFast, SJIS("高速"));
+  Item(text, kCmdTextNormal, SJIS("普通"));
+  Item(text, kCmdTextSmooth, SJIS("なめらか"));
+  Popup(options, text, SJIS("文章表示速度"));
+  MenuHandle skip = plat::CreateMenu();
+  Item(skip, kCmdSkipAll, SJIS("全て"));
+  Item(skip, kCmdSkipReadOnly, SJIS("既読のみ"));
+  Popup(options, skip, SJIS("テキストスキップ"));
+  Separator(options);
+  MenuHandle confirm = plat::CreateMenu();
+  Item(confirm, kCmdConfirmOn, SJIS("確認有り"));
+  Item(confirm, kCmdConfirmOff, SJIS("確認無し"));
+  Popup(options, confirm, SJIS("はい／いいえ確認"));
+  MenuHandle rightClick = plat::CreateMenu();
+  Item(rightClick, kCmdRightClickHide, SJIS("ウインドウ消去"));
+  Item(rightClick, kCmdRightClickSettings, SJIS("オプション画面"));
+  Item(rightClick, kCmdRightClickSave, SJIS("セーブ画面"));
+  Popup(options, rightClick, SJIS("マウス右クリック動作"));
+  Separator(options);
+  MenuHandle d3d = plat::CreateMenu();
+  MenuHandle vsync = plat::CreateMenu();
+  Item(vsync, kCmdVsyncOn, SJIS("同期（常に固定速度、GPU負荷小）"));
+  Item(vsync, kCmdVsyncOff, SJIS("非同期（Skipは高速だがGPU負荷大）"));
+  Popup(d3d, vsync, SJIS("垂直同期"));
+  MenuHandle sampling = plat::CreateMenu();
+  Item(sampling, kCmdScaleLinear, SJIS("線形補補間のみ（軽い）"));
+  Item(sampling, kCmdScaleBest, SJIS("可能な最高品質（重い）"));
+  Popup(d3d, sampling, SJIS("テクスチャの補間"));
+  MenuHandle target = plat::CreateMenu();
+  Item(target, kCmdRenderTargetOn, SJIS("使用する（通常）"));
+  Item(target, kCmdRenderTargetOff, SJIS("使用しない（簡易モード）"));
+  Popup(d3d, target, SJIS("レンダリングターゲットの使用"));
+  Popup(options, d3d, SJIS("D3D描画方法(要再起動)"));
+  Popup(bar, options, SJIS("環境設定"));
+
+  MenuHandle system = plat::CreateMenu();
+  Item(system, kCmdBackToTitle, SJIS("タイトルへ戻る"));
+  Item(system, kCmdQuit, SJIS("終了"));
+  Popup(bar, system, SJIS("システム"));
+
+  MenuHandle help = plat::CreateMenu();
+  Item(help, kCmdVersion, SJIS("バージョン情報"));
+  Item(help, kCmdEnvironment, SJIS("環境情報"));
+  Separator(help);
+  Item(help, kCmdHomePage, SJIS("VeskHPに行く （オンライン必須）"));
+  Popup(bar, help, SJIS("ヘルプ"), plat::MF_HELP);
+  return bar;
+}
+
+void GreyOversizedWindowItems(MenuHandle menu) {
+  const int32_t w = plat::GetSystemMetrics(plat::SM_CXSCREEN), h = plat::GetSystemMetrics(plat::SM_CYSCREEN);
+  if (w < 1280 || h < 720) Enable(menu, kCmdWindow1280, false);
+  if (w < 1024 || h < 576) Enable(menu, kCmdWindow1024, false);
+  if (w < 800 || h < 450) Enable(menu, kCmdWindow800, false);
+}
+
+void SetInitialMenuStates() {
+  MenuHandle m = gMainMenu;
+  const SettingsBlock& s = gSettings;
+  const uint32_t current = gWindowWidth == 800 ? kCmdWindow800 : (gWindowWidth == 1024 ? kCmdWindow1024 : kCmdWindow1280);
+  Enable(m, kCmdFullScreen, gWindowMode != 0);
+  for (uint32_t id : {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}) {
+    Enable(m, id, !(gWindowMode != 0 && id == current));
+    Check(m, id, id == current);
+  }
+  GreyOversizedWindowItems(m);
+  Check(m, kCmdConfirmOn, s.yesNo != 0);
+  Check(m, kCmdConfirmOff, s.yesNo == 0);
+  Check(m, kCmdRightClickHide, s.rClick == 0);
+  Check(m, kCmdRightClickSettings, s.rClick == 1);
+  Check(m, kCmdRightClickSave, s.rClick == 2);
+  Check(m, kCmdPageVoiceStop, s.pageVoice != 0);
+  Check(m, kCmdPageVoiceKeep, s.pageVoice == 0);
+  Check(m, kCmdAdultVoiceOff, s.eroVoice == 0);
+  Check(m, kCmdAdultVoiceOn, s.eroVoice != 0);
+  Check(m, kCmdEffectInstant, s.effectSpeed == 0.0f);
+  Check(m, kCmdEffectNormal, s.effectSpeed == 1.0f);
+  Check(m, kCmdSkipReadOnly, s.skipAll == 0);
+  Check(m, kCmdSkipAll, s.skipAll != 0);
+  Check(m, kCmdTextInstant, s.textSpeed == 0.0f);
+  Check(m, kCmdTextFast, s.textSpeed == 0.5f);
+  Check(m, kCmdTextNormal, s.textSpeed == 1.0f);
+  Check(m, kCmdTextSmooth, s.textSpeed == 2.0f);
+  Check(m, kCmdMovieLevel1, s.movLv == 1);
+  Check(m, kCmdMovieLevel2, s.movLv == 2);
+  Check(m, kCmdAutoOff, s.userAuto == 0);
+  Check(m, kCmdAutoOn, s.userAuto == 1);
+  Check(m, kCmdVsyncOff, s.vsync == 0);
+  Check(m, kCmdVsyncOn, s.vsync == 1);
+  Check(m, kCmdStretchOff, s.strechRect == 0);
+  Check(m, kCmdStretchOn, s.strechRect == 1);
+  Check(m, kCmdScaleLinear, gScaleLimit == 0);
+  Check(m, kCmdScaleBest, gScaleLimit == 1);
+  Check(m, kCmdRenderTargetOn, s.renderTarget == 1);
+  Check(m, kCmdRenderTargetOff, s.renderTarget == 0);
+  Check(m, kCmdMenuBarByAlt, s.menu != 0);
+  Enable(m, kCmdBackToTitle, false);
+}
