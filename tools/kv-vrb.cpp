@@ -1,0 +1,38 @@
+// kv-vrb: writes a "Global.vrb" declaration file from a readable table.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lib/script_tables.h"
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("usage: kv-vrb TABLE OUT/Global.vrb\n\n%s", VrbTableHelp());
+    return 0;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: kv-vrb TABLE OUT/Global.vrb   (kv-vrb --help for the table form)\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kv-vrb: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string out, error;
+  if (!BuildVrbFromTable(text.str(), &out, &error)) {
+    std::fprintf(stderr, "kv-vrb: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  std::ofstream f(argv[2], std::ios::binary);
+  f << out;
+  if (!f) {
+    std::fprintf(stderr, "kv-vrb: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
