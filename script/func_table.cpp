@@ -59,17 +59,9 @@ void BindHandlers(uint32_t firstId, const ScriptFunc* handlers, const char* file
 
 }  // namespace
 
-int32_t LoadScriptFuncTable(ScriptVM* vm, const char* file, const ScriptFunc* handlers) {
-  const char* fileName = file ? file : "VKScriptFunc.fnc";
-  uint8_t* data = nullptr;
-  uint32_t size = LoadFile(vm->dir, fileName, &data);
-  if (size == 0 || !data) {
-    WarningBox(nullptr, SJIS("[%s] ファイルが開けません"), fileName);
-    return 0;
-  }
+int32_t ReadFuncTableData(const uint8_t* data, size_t size, const char* fileName, const ScriptFunc* handlers) {
   if (size < kFncHeaderSize) {
     WarnDamagedFile(fileName);
-    FreeFileBuffer(data);
     return 0;
   }
   const uint32_t firstId = scriptio::GetU32(data);
@@ -102,9 +94,21 @@ int32_t LoadScriptFuncTable(ScriptVM* vm, const char* file, const ScriptFunc* ha
     }
     ++id;
   }
-  FreeFileBuffer(data);
   BindHandlers(firstId, handlers, fileName);
   return 1;
+}
+
+int32_t LoadScriptFuncTable(ScriptVM* vm, const char* file, const ScriptFunc* handlers) {
+  const char* fileName = file ? file : "VKScriptFunc.fnc";
+  uint8_t* data = nullptr;
+  uint32_t size = LoadFile(vm->dir, fileName, &data);
+  if (size == 0 || !data) {
+    WarningBox(nullptr, SJIS("[%s] ファイルが開けません"), fileName);
+    return 0;
+  }
+  int32_t result = ReadFuncTableData(data, size, fileName, handlers);
+  FreeFileBuffer(data);
+  return result;
 }
 
 void FreeScriptFuncDefs() {

@@ -73,7 +73,9 @@ void ClearRecord(GlobalVar* var) {
   std::memset(var, 0, sizeof(*var));
 }
 
-int32_t ParseDeclarations(const char* data, size_t size, const char* path) {
+}  // namespace
+
+int32_t ReadGlobalDeclarations(const char* data, size_t size, const char* path) {
   VrbTokens tokens(data, size);
   std::string type, name, value;
   int32_t k = 0;
@@ -99,8 +101,6 @@ int32_t ParseDeclarations(const char* data, size_t size, const char* path) {
   }
   return k;
 }
-
-}  // namespace
 
 void StoreGlobalInt(GlobalVar* var, int32_t value) {
   switch (var->type) {
@@ -133,7 +133,7 @@ int32_t VKS_LoadGlobal(const char* file, const char* folder, int32_t folderLen, 
     WarningBox(nullptr, SJIS("[%s] ファイルが開けません"), path);
     return -1;
   }
-  gGlobalVarCount = ParseDeclarations(reinterpret_cast<const char*>(data), size, fileName);
+  gGlobalVarCount = ReadGlobalDeclarations(reinterpret_cast<const char*>(data), size, fileName);
   FreeFileBuffer(data);
   gGlobalDebugFlag = 0;
   if (!skipDebug && ResourceFileExists(folder, "GlobalDebug.dat")) {

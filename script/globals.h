@@ -39,6 +39,8 @@ int32_t VKS_LoadGlobal(const char* file, const char* folder, int32_t folderLen, 
                        int32_t skipDebug);
 void VKS_ReleaseGlobal(int32_t unload);
 
+// Reads "Global.vrb" text into the (released) table; the number of variables read.
+int32_t ReadGlobalDeclarations(const char* data, size_t size, const char* fileName);
 // Applies the records of "GlobalDebug.dat" data to the loaded table; the flag word read, or 0.
 int32_t ApplyGlobalDebugData(const uint8_t* data, size_t size, const char* fileName);
 // Reads "script\GFLAG.dat" data into gGlobalFlagCount and gGlobalFlagTable; 1, or 0 when damaged.

@@ -25,8 +25,8 @@ void FailLoad(ScriptVM* vm) {
   vm->state = kVmStopped;
 }
 
-// Cuts the text at commas into vm's table. The main table turns a lone comma into an empty entry
-// and adds one empty entry behind the last field; the second table leaves both out.
+}  // namespace
+
 void CutStringTable(char** table, const char* data, size_t size, const char* fileName, bool main) {
   const size_t len = SjisTextLength(data, size);
   // The main table keeps its last slot for the added empty entry.
@@ -52,6 +52,8 @@ void CutStringTable(char** table, const char* data, size_t size, const char* fil
   if (main) table[k] = DupString("");
 }
 
+namespace {
+
 void LoadTable(ScriptVM* vm, const char* name, char** table, bool main) {
   char fileName[kScriptNameSize + 8];
   std::snprintf(fileName, sizeof(fileName), "%s.txt", name);
@@ -65,7 +67,8 @@ void LoadTable(ScriptVM* vm, const char* name, char** table, bool main) {
   FreeFileBuffer(data);
 }
 
-// Reads the header and entry table of a loaded ".bnr"; 0 when the file cannot be a script.
+}  // namespace
+
 int ReadCodeHeader(ScriptVM* vm, const uint8_t* code, uint32_t size, const char* fileName) {
   if (size < kBnrHeaderSize || std::memcmp(code, "VSCR", 4) != 0) {
     WarnCannotOpen(fileName);
@@ -90,8 +93,6 @@ int ReadCodeHeader(ScriptVM* vm, const uint8_t* code, uint32_t size, const char*
   }
   return 1;
 }
-
-}  // namespace
 
 void LoadStringTable(ScriptVM* vm, const char* name) {
   FreeStringTable(vm);

@@ -27,3 +27,12 @@ size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims);
 // The next code word at ip; false (the machine ended, with the warning) when it lies outside the
 // code.
 bool FetchWord(ScriptVM* vm, uint32_t* word);
+
+// The loaders' work on data already read (the fuzz targets call these directly).
+// Cuts text at commas into a table. The main table turns a lone comma into an empty entry and
+// adds one empty entry behind the last field; the second table leaves both out.
+void CutStringTable(char** table, const char* data, size_t size, const char* fileName, bool main);
+// Reads the header and entry table of a ".bnr"; 0 (with the warning) when it cannot be a script.
+int ReadCodeHeader(ScriptVM* vm, const uint8_t* code, uint32_t size, const char* fileName);
+// Reads ".fnc" data into the definitions and binds the handlers; 1, or 0 when damaged at its head.
+int32_t ReadFuncTableData(const uint8_t* data, size_t size, const char* fileName, const ScriptFunc* handlers);
