@@ -1,4 +1,6 @@
 # Libraries behind the platform layer; nothing outside platform/ includes their headers.
+# libstb holds stb_image_write (frame captures) and the stb_truetype / stb_rect_pack that
+# libimgui.a leaves to it.
 target_link_libraries(kv_platform PUBLIC PkgConfig::SDL2 PkgConfig::EPOXY kv_imgui PkgConfig::FONTCONFIG
-  PkgConfig::GST PkgConfig::AV ${CMAKE_DL_LIBS})
+  PkgConfig::GST PkgConfig::AV stb ${CMAKE_DL_LIBS})
 target_include_directories(kv_platform SYSTEM PRIVATE /usr/include/stb)

@@ -8,6 +8,7 @@
 // operations below. Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include "platform/window.h"
 
@@ -34,11 +35,20 @@ uint32_t EnableMenuItem(MenuHandle menu, uint32_t id, uint32_t flags);
 uint32_t GetMenuState(MenuHandle menu, uint32_t id, uint32_t flags);
 bool ModifyMenu(MenuHandle menu, uint32_t id, uint32_t flags, uintptr_t newId, const char* label,
                 CodePage codePage = CodePage::kCp932);
-bool InsertMenu(MenuHandle menu, uint32_t position, uint32_t flags, uintptr_t newId, const char* label);
-bool DeleteMenu(MenuHandle menu, uint32_t id, uint32_t flags);
+// Inserts before the item at a position (MF_BYPOSITION; past the end appends) or before the item
+// with a command id, in whichever sub-menu that item is.
+bool InsertMenu(MenuHandle menu, uint32_t position, uint32_t flags, uintptr_t newId, const char* label,
+                CodePage codePage = CodePage::kCp932);
+bool DeleteMenu(MenuHandle menu, uint32_t id, uint32_t flags);  // a sub-menu goes with its item
 // The item's label in its stored bytes; empty when not found.
 std::string GetMenuLabel(MenuHandle menu, uint32_t id);
-// Registers the menu that CreateWindow attaches for a class's menu resource number.
+std::string GetMenuLabelAt(MenuHandle menu, uint32_t position);
+MenuHandle GetSubMenu(MenuHandle menu, int position);  // null unless a sub-menu item
+int GetMenuItemCount(MenuHandle menu);                 // -1 for no menu
+uint32_t GetMenuItemID(MenuHandle menu, int position); // kMenuItemNotFound for a sub-menu
+// Registers the menu that CreateWindow attaches for a class's menu resource number (built anew for
+// every window that takes the class menu). A window's menu is destroyed with the last window that
+// has it attached.
 void SetMenuResource(int resource, std::function<MenuHandle()> build);
 
 }  // namespace plat

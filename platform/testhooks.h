@@ -2,14 +2,22 @@
 // line stays as the system defines it (names in the README's testing section):
 //   KV_HEADLESS=1            SDL's offscreen video driver (real OpenGL through Mesa), dummy audio
 //   KV_SCREEN_SIZE=WxH       the screen size the window system reports (headless default 1920x1080)
-//   KV_MSGBOX_ANSWERS=6,7,1  answers for the next message boxes, in order (then IDOK / IDNO)
-//   KV_MSGBOX_LOG=path       one line per box shown: caption, text, flags, answer (UTF-8)
+//   KV_MSGBOX_ANSWERS=6,7,1  answers for the next message boxes, in order; once the list is set no
+//                            box waits for a person: after its end, and for an answer the box
+//                            cannot give, the safe answer (IDOK for OK boxes, IDNO for Yes/No)
+//   KV_MSGBOX_LOG=path       one line appended per box shown, UTF-8, tab-separated:
+//                            caption, text, flags as 0x%X, answer ("\n", "\t", "\\" escaped)
 //   KV_INPUT_SCRIPT=path     timed input events (see ParseInputScript)
-//   KV_CAPTURE_PNG=path      the last presented frame written as PNG when the program ends
+//   KV_CAPTURE_PNG=path      the last presented frame written as PNG when the program ends (the
+//                            whole window as shown, menu bar included)
 //   KV_CAPTURE_AT=N          ... or at presented frame N
-//   KV_EXIT_AFTER_FRAMES=N   a WM_CLOSE answered Yes (quit without asking) after N presented frames
+//   KV_EXIT_AFTER_FRAMES=N   after N presented frames a WM_CLOSE is posted to the game window and
+//                            the next Yes/No box (its quit question) is answered Yes, so the
+//                            program ends by its own quit path
 //   KV_DRIVEN_CLOCK=1        the driven clock: each Sleep advances it
-// Tests in the same process call the functions directly. Main thread only.
+// In headless mode a box without a scripted answer takes the safe answer at once (and is logged).
+// LoadTestHooksFromEnvironment runs once (InitWindowSystem calls it when the program has not);
+// tests in the same process call the functions directly. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,8 +26,12 @@
 namespace plat {
 
 void LoadTestHooksFromEnvironment();
+// Back to no hooks at all (tests); the environment is not read again.
+void ResetTestHooks();
 
 void SetScriptedMessageBoxAnswers(const std::vector<int>& answers);
+// Headless boxes are drawn and wait for (injected) input like on a desktop, for tests of the box.
+void SetInteractiveMessageBoxesInHeadless(bool interactive);
 struct ShownMessageBox {
   std::string caption;  // UTF-8
   std::string text;     // UTF-8
@@ -29,7 +41,10 @@ struct ShownMessageBox {
 const std::vector<ShownMessageBox>& ShownMessageBoxes();
 void ClearShownMessageBoxes();
 
-// One scripted input event, delivered when the given presented-frame number is reached.
+// One scripted input event, delivered when the given presented-frame number is reached (frame 0:
+// at the first pump once the window exists). Keys, moves, buttons and the wheel become SDL events,
+// so they take the same path as real input (a click on the menu bar opens the menu); moves are in
+// client coordinates (negative y is the menu bar); close and command become messages.
 struct ScriptedInput {
   uint32_t frame;
   enum Kind { kKeyDown, kKeyUp, kMouseMove, kMouseDown, kMouseUp, kWheel, kClose, kCommand } kind;
@@ -43,8 +58,9 @@ void SetScriptedInput(const std::vector<ScriptedInput>& events);
 
 void SetCapturePath(const std::string& pngPath, uint32_t atFrame /* 0 = at exit */);
 void SetExitAfterFrames(uint32_t frames);
-uint32_t PresentedFrameCount();
-// Writes the last presented frame (B, G, R, A rows read back, top row first) as PNG.
+uint32_t PresentedFrameCount();  // PresentWindow calls so far
+// Writes the last presented frame (the whole window, RGBA, top row first) as PNG; without a kept
+// copy it draws the last frame again and reads that back.
 bool CaptureLastFrame(const std::string& pngPath);
 void SetScreenSizeOverride(int width, int height);
 

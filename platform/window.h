@@ -12,7 +12,14 @@
 // minimised, WM_SYSCOMMAND SC_MAXIMIZE from the maximise button, WM_MOUSEWHEEL with the signed
 // delta in the high word of wParam, WM_COMMAND with the command id in the low word). SDL events
 // become messages when the queue is pumped (PeekMessage / GetMessage); commands from a second
-// start (instance.h) and from the menu overlay arrive the same way.
+// start (instance.h) and from the menu overlay arrive the same way. What the desktop reports after
+// the fact arrives so: a minimise as WM_SIZE 1, a restore as WM_SIZE 0, the maximise button as
+// WM_SYSCOMMAND SC_MAXIMIZE (the window itself never maximises), focus as WM_ACTIVATEAPP,
+// WM_ACTIVATE and WM_SETFOCUS (WM_KILLFOCUS when lost), a move as WM_MOVE with the client origin
+// in lParam, a change of the desktop as WM_DISPLAYCHANGE. SetFocus, SetWindowPos (WM_MOVE,
+// WM_SIZE) and DestroyWindow (WM_DESTROY) send their messages at once. Mouse messages carry client
+// coordinates; a click on the menu bar opens the menu instead. The screen saver is off while the
+// window system runs.
 //
 // Modal rule: while a message box or a menu is open the program neither steps nor draws; the layer
 // keeps the last presented frame and shows it with the overlay on top, pumping events in a nested
@@ -21,6 +28,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace plat {
 
@@ -59,17 +67,22 @@ constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIM
               SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9;
 // SetWindowPos.
 constexpr uint32_t SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004,
-                   SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040, SWP_NOOWNERZORDER = 0x0200;
+                   SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080,
+                   SWP_NOOWNERZORDER = 0x0200;
 inline WindowHandle const HWND_NOTOPMOST = reinterpret_cast<WindowHandle>(-2);
 // GetSystemMetrics.
+// The screen size is the desktop's (KV_SCREEN_SIZE or SetScreenSizeOverride replace it; headless
+// 1920 x 1080); SM_CYMENU is the height of our menu bar; SM_CXFULLSCREEN / SM_CYFULLSCREEN the
+// usable desktop; SM_SWAPBUTTON and SM_SERVERR2 are 0.
 constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CYMENU = 15, SM_CXFULLSCREEN = 16,
-              SM_CYFULLSCREEN = 17;
+              SM_CYFULLSCREEN = 17, SM_SWAPBUTTON = 23, SM_SERVERR2 = 89;
 // Virtual keys the program tests directly.
 constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_BACK = 0x08,
               VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
               VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
               VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-              VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F12 = 0x7B;
+              VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F4 = 0x73, VK_F10 = 0x79,
+              VK_F12 = 0x7B;
 
 struct Rect {
   int32_t left, top, right, bottom;
@@ -104,17 +117,21 @@ bool IsIconic(WindowHandle window);
 WindowHandle SetFocus(WindowHandle window);
 bool SetForegroundWindow(WindowHandle window);
 bool SetWindowText(WindowHandle window, const char* sjisTitle);
+std::string GetWindowTitle(WindowHandle window);  // CP932, as set
 int32_t GetWindowLong(WindowHandle window, int index);
 int32_t SetWindowLong(WindowHandle window, int index, int32_t value);
 bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
                   uint32_t flags);
 bool GetWindowRect(WindowHandle window, Rect* rect);  // outer rectangle, screen coordinates
 bool GetClientRect(WindowHandle window, Rect* rect);  // (0, 0, width, height)
-// Grows a client rectangle to the outer rectangle for a style (and a menu bar).
+// Grows a client rectangle to the outer rectangle for a style (and a menu bar). The desktop draws
+// the caption and border outside our rectangles, so only the menu bar (SM_CYMENU) is added.
 bool AdjustWindowRect(Rect* rect, uint32_t style, bool hasMenu);
 bool ClientToScreen(WindowHandle window, Point* p);
 bool ScreenToClient(WindowHandle window, Point* p);
 bool GetCursorPos(Point* p);  // screen coordinates
+bool SetCursorPos(int x, int y);
+int ShowCursor(bool show);  // the display count: the cursor shows while it is >= 0
 int GetSystemMetrics(int index);
 MenuHandle GetMenu(WindowHandle window);
 bool SetMenu(WindowHandle window, MenuHandle menu);  // null detaches the bar
@@ -123,6 +140,8 @@ bool DrawMenuBar(WindowHandle window);
 // The message queue (PeekMessage / GetMessage / PostMessage / SendMessage / ...).
 constexpr uint32_t PM_NOREMOVE = 0, PM_REMOVE = 1;
 bool PeekMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax, uint32_t remove);
+// Every peek and get first turns pending SDL events, due scripted input and the commands of a
+// second start into messages. WM_QUIT comes once no posted message is left.
 // Blocks until a message arrives; 0 for WM_QUIT, else 1.
 int GetMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax);
 bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -134,7 +153,8 @@ intptr_t DispatchMessage(const Message* msg);
 // The accelerator table (LoadAccelerators 101): Alt+Enter gives command 40037.
 struct AcceleratorTable;
 AcceleratorTable* LoadAccelerators(int resource);
-// True when msg was an accelerator key: its command has then been sent to window.
+// True when msg was an accelerator key: its command has then been sent to window (WM_COMMAND,
+// high word 1). A held key's repeats do not fire it again.
 bool TranslateAccelerator(WindowHandle window, AcceleratorTable* table, const Message* msg);
 
 // Keyboard and mouse state as the input layer reads it.
@@ -149,7 +169,13 @@ bool EnableInputMethod(WindowHandle window, bool enable);
 // that modal loops can show it under their overlay; without it the layer clears to black.
 void* GetWindowGlContext();  // the SDL_GLContext of the real window (platform internal use)
 void* GetSdlWindow();        // the SDL_Window* of the real window (platform internal use)
+WindowHandle GetRealWindow();  // the window that carries the SDL window, or null
+// The client area inside the window's drawable, for glViewport: x, y from the bottom-left corner
+// (the menu bar is above it), width and height in drawable pixels. False without a window.
+bool GetClientViewport(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// The hook draws into the default framebuffer; the device clears it (null) when it is released.
 void SetRedrawLastFrameHook(std::function<void()> redraw);
+// Draws the overlays on top of what the device drew, swaps, and counts one presented frame.
 void PresentWindow();
 // Clears the window to black and presents it (until the graphics device draws frames).
 void PresentBlackFrame();

@@ -1,0 +1,55 @@
+// Finding a system font that shows Japanese through fontconfig (fonts-noto-cjk provides one).
+#include "platform/fontfind.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace plat {
+
+namespace {
+
+// Characters the font must have: hiragana, a kanji of the menus, and a character that only the
+// simplified Chinese texts use.
+constexpr FcChar32 kRequired[] = {0x3042, 0x753B, 0x6E38};
+
+bool HasRequired(FcPattern* font) {
+  FcCharSet* set = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch || !set) return false;
+  for (FcChar32 c : kRequired) {
+    if (!FcCharSetHasChar(set, c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindJapaneseFont(std::string* path, int* faceIndex) {
+  if (!FcInit()) return false;
+  bool found = false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Noto Sans CJK JP"));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcCharSet* need = FcCharSetCreate();
+  for (FcChar32 c : kRequired) FcCharSetAddChar(need, c);
+  FcPatternAddCharSet(pattern, FC_CHARSET, need);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match && HasRequired(match)) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      if (path) *path = reinterpret_cast<const char*>(file);
+      if (faceIndex) *faceIndex = index;
+      found = true;
+    }
+  }
+  if (match) FcPatternDestroy(match);
+  FcCharSetDestroy(need);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+}  // namespace plat

@@ -1,0 +1,11 @@
+// Finding a system font that shows Japanese (and the simplified Chinese of the GBK texts).
+#pragma once
+#include <string>
+
+namespace plat {
+
+// The file and face index of the best installed font for Japanese text that also has the
+// characters of the Chinese texts, through fontconfig; false when none is installed.
+bool FindJapaneseFont(std::string* path, int* faceIndex);
+
+}  // namespace plat

@@ -1,0 +1,217 @@
+// The Dear ImGui overlay: context, fonts and frames in the game window's GL context.
+#include "platform/overlay_imgui.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "platform/fontfind.h"
+#include "platform/window_internal.h"
+
+namespace plat {
+
+namespace {
+
+constexpr float kFontSize = 16.0f;
+
+struct OverlayState {
+  bool started = false;
+  bool failed = false;     // tried on this window and could not start
+  bool interactive = false;
+  bool fontDirty = false;
+  bool haveFontFile = false;
+  std::string fontPath;
+  int fontIndex = 0;
+  std::set<ImWchar> extraChars;  // met in texts; added to the atlas (once each)
+  ImVector<ImWchar> ranges;      // must outlive the atlas build
+};
+OverlayState gOverlay;
+
+void BuildFont() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  if (gOverlay.haveFontFile) {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    builder.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+    for (ImWchar c : gOverlay.extraChars) builder.AddChar(c);
+    gOverlay.ranges.clear();
+    builder.BuildRanges(&gOverlay.ranges);
+    ImFontConfig config;
+    config.FontNo = gOverlay.fontIndex;
+    // One sample per pixel keeps the atlas of some six thousand glyphs small.
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    if (io.Fonts->AddFontFromFileTTF(gOverlay.fontPath.c_str(), kFontSize, &config, gOverlay.ranges.Data)) {
+      io.Fonts->Build();
+      return;
+    }
+    std::fprintf(stderr, "overlay: cannot load the font %s\n", gOverlay.fontPath.c_str());
+    gOverlay.haveFontFile = false;
+  }
+  ImFontConfig config;
+  config.SizePixels = kFontSize;
+  io.Fonts->AddFontDefault(&config);
+  io.Fonts->Build();
+}
+
+void SetStyle() {
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  // The bar is exactly SM_CYMENU high: the font plus the frame padding above and below.
+  style.FramePadding = ImVec2(8.0f, (static_cast<float>(kMenuBarHeight) - kFontSize) * 0.5f);
+  style.DisplaySafeAreaPadding = ImVec2(0.0f, 0.0f);
+  style.WindowRounding = 0.0f;
+  style.PopupRounding = 0.0f;
+  style.FrameRounding = 2.0f;
+  style.WindowPadding = ImVec2(4.0f, 4.0f);
+  style.ItemSpacing = ImVec2(8.0f, 4.0f);
+  style.Colors[ImGuiCol_MenuBarBg] = ImVec4(0.94f, 0.94f, 0.94f, 1.0f);
+  style.Colors[ImGuiCol_PopupBg] = ImVec4(0.98f, 0.98f, 0.98f, 1.0f);
+}
+
+bool Start() {
+  if (gOverlay.started) return true;
+  if (gOverlay.failed || !gWs.sdl || !gWs.gl) return false;
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the overlay is saved
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the cursor is the game's
+  SetStyle();
+  if (!ImGui_ImplSDL2_InitForOpenGL(gWs.sdl, gWs.gl)) {
+    ImGui::DestroyContext();
+    gOverlay.failed = true;
+    return false;
+  }
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    gOverlay.failed = true;
+    return false;
+  }
+  if (!gOverlay.haveFontFile) {
+    gOverlay.haveFontFile = FindJapaneseFont(&gOverlay.fontPath, &gOverlay.fontIndex);
+    if (!gOverlay.haveFontFile) std::fprintf(stderr, "overlay: no Japanese font found\n");
+  }
+  BuildFont();
+  gOverlay.fontDirty = false;
+  gOverlay.started = true;
+  return true;
+}
+
+}  // namespace
+
+bool OverlayBeginFrame() {
+  if (!Start()) return false;
+  if (gOverlay.fontDirty) {
+    gOverlay.fontDirty = false;
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    BuildFont();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  // The mouse as the window system tracked it (injected events included).
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = gWs.mouseInside ? ImVec2(static_cast<float>(gWs.mouseX), static_cast<float>(gWs.mouseY))
+                                : ImVec2(-FLT_MAX, -FLT_MAX);
+  for (int i = 0; i < 3; ++i) {
+    io.MouseDown[i] = gOverlay.interactive && (gWs.mouseDown[i] || gWs.mousePressedSinceFrame[i]);
+    gWs.mousePressedSinceFrame[i] = false;
+  }
+  if (!gOverlay.interactive) {
+    io.MouseWheel = 0.0f;
+    io.MouseWheelH = 0.0f;
+  }
+  ImGui::NewFrame();
+  return true;
+}
+
+void OverlayEndFrame() {
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void OverlayShutdown() {
+  if (gOverlay.started) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  gOverlay.started = false;
+  gOverlay.failed = false;
+  gOverlay.interactive = false;
+}
+
+void OverlayFeedEvent(const SDL_Event& e) {
+  if (!gOverlay.started) return;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      break;
+    default:
+      break;
+  }
+}
+
+void OverlaySetInteractive(bool interactive) {
+  gOverlay.interactive = interactive;
+  if (!gOverlay.started) return;
+  // Keys held when a modal loop starts or ends are not its own.
+  ImGuiIO& io = ImGui::GetIO();
+  for (bool& down : io.KeysDown) down = false;
+}
+
+void OverlayRequireText(std::string_view utf8) {
+  ImFont* font = gOverlay.started ? ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0] : nullptr;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned c = static_cast<unsigned char>(utf8[i]);
+    unsigned cp = 0;
+    size_t len = 1;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else {
+      // Four-byte characters lie outside the font's 16-bit ranges.
+      i += (c & 0xF8) == 0xF0 ? 4 : 1;
+      continue;
+    }
+    if (i + len > utf8.size()) break;
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += len;
+    ImWchar wc = static_cast<ImWchar>(cp);
+    if (font && font->FindGlyphNoFallback(wc)) continue;
+    if (gOverlay.extraChars.insert(wc).second && gOverlay.started) gOverlay.fontDirty = true;
+  }
+}
+
+bool OverlayKeyPressed(SDL_Scancode key) {
+  return gOverlay.started && ImGui::IsKeyPressed(static_cast<int>(key), false);
+}
+
+void OverlayCloseMenus() {
+  if (gOverlay.started && ImGui::GetCurrentContext()->OpenPopupStack.Size > 0) {
+    ImGui::ClosePopupToLevel(0, false);
+  }
+}
+
+}  // namespace plat

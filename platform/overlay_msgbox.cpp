@@ -1,0 +1,139 @@
+// The message box drawn with Dear ImGui over the last frame, and its modal loop.
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "platform/msgbox.h"
+#include "platform/overlay_imgui.h"
+#include "platform/window_internal.h"
+
+namespace plat {
+
+namespace {
+
+constexpr float kButtonWidth = 96.0f;
+constexpr float kTextWrapWidth = 560.0f;
+constexpr float kIconSize = 32.0f;
+
+struct Buttons {
+  std::array<int, 3> ids{};
+  int count = 0;
+  int escapeAnswer = 0;  // 0: Escape does nothing
+};
+
+Buttons ButtonsFor(uint32_t flags) {
+  switch (flags & 0x0Fu) {
+    case MB_OKCANCEL: return Buttons{{IDOK, IDCANCEL, 0}, 2, IDCANCEL};
+    case 2: return Buttons{{3, 4, 5}, 3, 0};  // abort, retry, ignore
+    case 3: return Buttons{{IDYES, IDNO, IDCANCEL}, 3, IDCANCEL};
+    case MB_YESNO: return Buttons{{IDYES, IDNO, 0}, 2, 0};
+    case 5: return Buttons{{4, IDCANCEL, 0}, 2, IDCANCEL};  // retry, cancel
+    default: return Buttons{{IDOK, 0, 0}, 1, IDOK};
+  }
+}
+
+const char* ButtonLabel(int id) {
+  switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "キャンセル";
+    case 3: return "中止(A)";
+    case 4: return "再試行(R)";
+    case 5: return "無視(I)";
+    case IDYES: return "はい(Y)";
+    case IDNO: return "いいえ(N)";
+    default: return "?";
+  }
+}
+
+void DrawIcon(uint32_t flags) {
+  uint32_t kind = flags & 0xF0u;
+  ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(kIconSize, kIconSize));
+  if (kind == 0) return;
+  ImU32 colour = IM_COL32(40, 100, 210, 255);
+  const char* glyph = "i";
+  if (kind == MB_ICONERROR) {
+    colour = IM_COL32(200, 40, 40, 255);
+    glyph = "x";
+  } else if (kind == MB_ICONQUESTION) {
+    glyph = "?";
+  } else if (kind == MB_ICONWARNING) {
+    colour = IM_COL32(230, 170, 20, 255);
+    glyph = "!";
+  }
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  ImVec2 centre(pos.x + kIconSize * 0.5f, pos.y + kIconSize * 0.5f);
+  draw->AddCircleFilled(centre, kIconSize * 0.5f, colour);
+  ImVec2 size = ImGui::CalcTextSize(glyph);
+  draw->AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), IM_COL32_WHITE, glyph);
+}
+
+// One frame of the box; returns the answer once a button is chosen.
+int DrawBox(const std::string& caption, const std::string& text, uint32_t flags) {
+  Buttons buttons = ButtonsFor(flags);
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  std::string title = caption + "###kv-message-box";
+  if (!ImGui::IsPopupOpen(title.c_str())) ImGui::OpenPopup(title.c_str());
+  int answer = 0;
+  if (ImGui::BeginPopupModal(title.c_str(), nullptr,
+                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings)) {
+    DrawIcon(flags);
+    ImGui::SameLine();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kTextWrapWidth);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float rowWidth = buttons.count * kButtonWidth + (buttons.count - 1) * style.ItemSpacing.x;
+    float start = (ImGui::GetWindowContentRegionMax().x - rowWidth) * 0.5f;
+    if (start > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(start);
+    for (int i = 0; i < buttons.count; ++i) {
+      if (i > 0) ImGui::SameLine();
+      if (ImGui::Button(ButtonLabel(buttons.ids[i]), ImVec2(kButtonWidth, 0.0f))) answer = buttons.ids[i];
+    }
+    // Enter takes the first (default) button; Escape cancels where the box has a way to.
+    if (answer == 0 && (OverlayKeyPressed(SDL_SCANCODE_RETURN) || OverlayKeyPressed(SDL_SCANCODE_KP_ENTER))) {
+      answer = buttons.ids[0];
+    }
+    if (answer == 0 && buttons.escapeAnswer != 0 && OverlayKeyPressed(SDL_SCANCODE_ESCAPE)) {
+      answer = buttons.escapeAnswer;
+    }
+    if (answer != 0) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  return answer;
+}
+
+}  // namespace
+
+int RunMessageBoxOverlay(const std::string& caption, const std::string& text, uint32_t flags) {
+  if (!gWs.real || !gWs.sdl) return 0;
+  if (gWs.real->minimised) SDL_RestoreWindow(gWs.sdl);
+  OverlayRequireText(caption);
+  OverlayRequireText(text);
+  for (int id : {IDOK, IDCANCEL, 3, 4, 5, IDYES, IDNO}) OverlayRequireText(ButtonLabel(id));
+  OverlaySetInteractive(true);
+  int answer = 0;
+  for (;;) {
+    PumpSdlEvents(PumpMode::kModal);
+    if (!gWs.sdl) break;
+    bool drawn = false;
+    RepaintWindow([&] {
+      // The windowed bar stays in its place under the box (the box holds the input).
+      if (gWs.real && MenuBarHeightOf(gWs.real) > 0) DrawMenuBarOverlay(gWs.real->menu);
+      answer = DrawBox(caption, text, flags);
+      drawn = true;
+    }, true);
+    if (!drawn || answer != 0) break;
+    SDL_WaitEventTimeout(nullptr, 16);
+  }
+  OverlayCloseMenus();
+  OverlaySetInteractive(false);
+  return answer;
+}
+
+}  // namespace plat
