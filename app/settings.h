@@ -84,6 +84,8 @@ extern int32_t gWindowY;         // SYSTEM "window_y"
 void LoadSettings(const char* saveFolder);
 void SaveSettings(const char* saveFolder);
 extern int32_t gMovLvDefault;
+// Back to the built-in values every setting has when the program starts.
+void ResetSettings();
 // The windowed-size rule: the size that fits the screen, starting from width x height.
 void ApplyWindowedSizeRule(int32_t screenWidth, int32_t screenHeight, int32_t* width, int32_t* height);
 // The position clamp: x, y kept inside the full-screen work area for the windowed client size.

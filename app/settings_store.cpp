@@ -1,5 +1,6 @@
 // The settings block and its start-up read and exit write through "D3D.ini" and "SYSTEM.ini".
 #include <cstring>
+#include <new>
 
 #include "app/settings.h"
 #include "app/shell.h"
@@ -174,6 +175,20 @@ void ClampWindowPosition(int32_t* x, int32_t* y) {
   };
   *x = clamp(*x, workW - gWindowWidth);
   *y = clamp(*y, workH - gWindowHeight);
+}
+
+void ResetSettings() {
+  gSettings.~SettingsBlock();
+  new (&gSettings) SettingsBlock();
+  gLowLevel = gMipMap = gFull16Bit = gTxSel05 = gNextStart = 0;
+  gWindowMode = 1;
+  gScaleLimit = 0;
+  gWindowWidth = 1280;
+  gWindowHeight = 720;
+  for (SharedSetting& s : gCharVoiceSwitches) s = 1;
+  gDebugMouse = -1;
+  gWindowX = gWindowY = 0;
+  gMovLvDefault = 1;
 }
 
 void LoadSettings(const char* saveFolder) {

@@ -1,0 +1,202 @@
+// The settings against real INI files: defaults on first start for several screens, the stored
+// rules (halved floats, no clamping on read, fixed keys), the position clamp, the write-back
+// order, the INI text layer and the registry layer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/files.h"
+#include "platform/testhooks.h"
+#include "support/testsupport.h"
+
+namespace {
+
+using kvtest::ReadText;
+using kvtest::WriteText;
+
+std::vector<std::string> KeysInOrder(const std::string& path) {
+  std::vector<std::string> keys;
+  const std::string text = ReadText(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && line[0] != ';') keys.push_back(line.substr(0, eq));
+    start = end + 1;
+  }
+  return keys;
+}
+
+std::string ValueOf(const std::string& path, const std::string& key) {
+  const std::string text = "\n" + ReadText(path);
+  const size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return "<none>";
+  const size_t from = at + key.size() + 2;
+  size_t end = text.find_first_of("\r\n", from);
+  return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    plat::SetScreenSizeOverride(1920, 1080);
+  }
+  void TearDown() override { plat::SetScreenSizeOverride(0, 0); }
+  kvtest::TempDir dir_;
+};
+
+TEST_F(SettingsTest, FirstStartDefaultsFollowTheScreen) {
+  struct Case {
+    int screenW, screenH;
+    int32_t windowMode, width, height, x, y;
+  };
+  // The position centres the outer window (client plus the 20-pixel menu bar) in the screen.
+  const Case cases[] = {
+      {1920, 1080, 1, 1280, 720, 320, 170}, {1280, 800, 0, 1024, 576, 128, 102}, {1024, 768, 0, 800, 450, 112, 149},
+      {1280, 720, 0, 1024, 576, 128, 62},   {1366, 768, 1, 1280, 720, 43, 14},
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    plat::SetScreenSizeOverride(c.screenW, c.screenH);
+    LoadSettings(dir_.path().c_str());
+    EXPECT_EQ(gWindowMode, c.windowMode) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(gWindowWidth, c.width) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(gWindowHeight, c.height) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(gWindowX, c.x) << c.screenW << "x" << c.screenH;
+    EXPECT_EQ(gWindowY, c.y) << c.screenW << "x" << c.screenH;
+  }
+  EXPECT_FALSE(plat::PathExists((dir_ / "D3D.ini").c_str()));  // reading creates nothing
+}
+
+TEST_F(SettingsTest, BuiltInDefaults) {
+  LoadSettings(dir_.path().c_str());
+  EXPECT_EQ(gSettings.winAlpha, 207);
+  EXPECT_EQ(gSettings.winAlphaVis, 134);
+  EXPECT_EQ(gSettings.winDisp, 1);
+  EXPECT_EQ(gSettings.yesNo, 1);
+  EXPECT_EQ(gSettings.renderTarget, 1);
+  EXPECT_EQ(gSettings.strechRect, 1);
+  EXPECT_EQ(gSettings.allVolume, 195);
+  EXPECT_EQ(gSettings.bgmVolume, 134);
+  EXPECT_EQ(gSettings.autoMax, 137);
+  EXPECT_EQ(gSettings.movLv, 1);
+  EXPECT_EQ(gCharVoiceSwitches[9], 1);
+  EXPECT_FLOAT_EQ(gSettings.textSpeed, 1.0f);
+  EXPECT_EQ(gNextStart, 1);
+  EXPECT_EQ(gDebugMouse, -1);
+}
+
+TEST_F(SettingsTest, StoredValuesAndTheirRules) {
+  ASSERT_TRUE(WriteText(dir_ / "SYSTEM.ini",
+                        "[DEFAULT]\n; the player's own note\nmsg_wait=3\nwait=0\nwindow_x=-50\nwindow_y=5000\n"
+                        "debug_mouse=5\nbgm_vol=300\nforeign=kept\n"));
+  ASSERT_TRUE(WriteText(dir_ / "D3D.ini", "[DEFAULT]\nStrechRect=0\nWIN_SIZE_W=1024\nWIN_SIZE_H=576\n"));
+  LoadSettings(dir_.path().c_str());
+  EXPECT_FLOAT_EQ(gSettings.textSpeed, 1.5f);  // not clamped on reading
+  EXPECT_FLOAT_EQ(gSettings.effectSpeed, 0.0f);
+  EXPECT_EQ(gSettings.bgmVolume, 300);
+  EXPECT_EQ(gSettings.strechRect, 1);
+  EXPECT_EQ(gDebugMouse, -1);  // without the debug switch the stored value is ignored
+  EXPECT_EQ(gWindowX, 0);
+  EXPECT_EQ(gWindowY, 1080 - 576);  // lowered to the work area less the client height
+  SaveSettings(dir_.path().c_str());
+  const std::string system = dir_ / "SYSTEM.ini", d3d = dir_ / "D3D.ini";
+  EXPECT_EQ(ValueOf(system, "msg_wait"), "3");
+  EXPECT_EQ(ValueOf(system, "debug_mouse"), "-1");
+  EXPECT_EQ(ValueOf(system, "window_x"), "0");
+  EXPECT_EQ(ValueOf(system, "foreign"), "kept");
+  EXPECT_NE(ReadText(system).find("; the player's own note"), std::string::npos);
+  EXPECT_EQ(ValueOf(d3d, "StrechRect"), "1");
+  EXPECT_EQ(ValueOf(d3d, "next_start"), "1");
+}
+
+TEST_F(SettingsTest, HalfStepTextSpeedRoundTrips) {
+  ASSERT_TRUE(WriteText(dir_ / "SYSTEM.ini", "[DEFAULT]\nmsg_wait=1\n"));
+  LoadSettings(dir_.path().c_str());
+  EXPECT_FLOAT_EQ(gSettings.textSpeed, 0.5f);
+  SaveSettings(dir_.path().c_str());
+  EXPECT_EQ(ValueOf(dir_ / "SYSTEM.ini", "msg_wait"), "1");
+}
+
+TEST_F(SettingsTest, WriteBackOrderEndsWithThePosition) {
+  LoadSettings(dir_.path().c_str());
+  SaveSettings(dir_.path().c_str());
+  const std::vector<std::string> d3d = {"low_level",  "mip_map",     "full_16bit", "txsel05",    "next_start",
+                                        "window_mode", "_Radeon8500", "VSYNC",      "StrechRect", "ScaleLimit",
+                                        "RenderTarget", "WIN_SIZE_W", "WIN_SIZE_H"};
+  EXPECT_EQ(KeysInOrder(dir_ / "D3D.ini"), d3d);
+  const std::vector<std::string> system = {
+      "wheel",       "wait",        "msg_wait",    "msg_cut_optin", "all_sound",       "bgm",
+      "se",          "voice",       "all_vol",     "bgm_vol",       "se_vol",          "voice_vol",
+      "mov_lv",      "ero_voice",   "page_voice",  "char_voice0",   "char_voice1",     "char_voice2",
+      "char_voice3", "char_voice4", "char_voice5", "char_voice6",   "char_voice7",     "char_voice8",
+      "char_voice9", "menu",        "auto_max",    "win_color",     "win_alpha",       "win_alpha_vis",
+      "win_alpha_novel", "win_alpha_command", "win_disp", "yes_no", "R_click",         "voice_window",
+      "gvflag_window", "debug_mouse", "window_x",  "window_y"};
+  EXPECT_EQ(KeysInOrder(dir_ / "SYSTEM.ini"), system);
+}
+
+TEST_F(SettingsTest, IniTextsCarryTheirMark) {
+  SetIniFile(dir_.path().c_str(), "TEXT", nullptr);
+  WriteIniString("name", " two words", "DEFAULT", nullptr);
+  char out[32];
+  ReadIniString("name", out, "none", sizeof out, "DEFAULT", nullptr);
+  EXPECT_STREQ(out, " two words");
+  WriteIniInt("plain", 7, "DEFAULT", nullptr);
+  ReadIniString("plain", out, "none", sizeof out, "DEFAULT", nullptr);
+  EXPECT_STREQ(out, "7");  // a text without the mark keeps its first character
+  ReadIniString("missing", out, "none", sizeof out, "DEFAULT", nullptr);
+  EXPECT_STREQ(out, "none");
+  char small[4];
+  ReadIniString("name", small, "", sizeof small, "DEFAULT", nullptr);
+  EXPECT_STREQ(small, " tw");
+  int32_t exists = -1;
+  SetIniFile(dir_.path().c_str(), "TEXT", &exists);
+  EXPECT_EQ(exists, 1);
+  char keys[64];
+  EXPECT_EQ(ListIniKeys(keys, sizeof keys, "DEFAULT", nullptr), 0);
+  EXPECT_STREQ(keys, "name");
+  EXPECT_EQ(DeleteIniKey("name", "DEFAULT", nullptr), 0);
+  EXPECT_EQ(ReadIniInt("plain", 0, "DEFAULT", nullptr), 7);
+}
+
+TEST_F(SettingsTest, AnIniPathThatDoesNotFitCannotBeOpened) {
+  const std::string longFolder = dir_.path() + "/" + std::string(300, 'f');
+  int32_t exists = -1;
+  SetIniFile(longFolder.c_str(), "D3D", &exists);
+  EXPECT_EQ(exists, 0);
+  EXPECT_EQ(ReadIniInt("VSYNC", 42, "DEFAULT", nullptr), 42);
+  WriteIniInt("VSYNC", 1, "DEFAULT", nullptr);
+  EXPECT_FALSE(plat::PathExists("default.ini"));
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListDirectory(dir_.path().c_str(), &entries));
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(SettingsTest, RegistryValuesAreReadWholeAndTerminated) {
+  kvtest::ScopedEnv registry("KV_REGISTRY_FILE", (dir_ / "registry.ini").c_str());
+  SetRegistryKeyPath("SoftWare\\Vesk\\Kovarine -Ambrel-");
+  char buffer[260] = "untouched";
+  EXPECT_EQ(ReadRegistryValue("InstallDir", buffer, sizeof buffer), -1);  // no key yet
+  EXPECT_EQ(WriteRegistryString("InstallDir", "C:\\Games\\Ambrel"), 0);
+  EXPECT_EQ(ReadRegistryValue("InstallDir", buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "C:\\Games\\Ambrel");
+  char small[8] = "keep";
+  EXPECT_NE(ReadRegistryValue("InstallDir", small, sizeof small), 0);
+  EXPECT_STREQ(small, "keep");
+  EXPECT_NE(ReadRegistryValue("Missing", buffer, sizeof buffer), 0);
+  EXPECT_EQ(WriteRegistryDword("Count", 77), 1);
+  uint32_t count = 0;
+  EXPECT_EQ(ReadRegistryDword("Count", &count), 0);
+  EXPECT_EQ(count, 77u);
+  EXPECT_EQ(DeleteRegistryValue("Count"), 0);
+  EXPECT_NE(ReadRegistryDword("Count", &count), 0);
+}
+
+}  // namespace
