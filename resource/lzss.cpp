@@ -27,7 +27,9 @@ uint32_t LzssMaxOutput(uint32_t streamLength) {
   return most < kLzssOutputLimit ? static_cast<uint32_t>(most) : kLzssOutputLimit;
 }
 
-uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLength, uint32_t capacity) {
+uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLength, uint32_t capacity,
+                        bool* overflowed) {
+  if (overflowed) *overflowed = false;
   // The ring's last 18 positions are cleared too: a damaged stream that reads them before writing
   // them then gets zeros, not what the previous decode left there.
   std::memset(gPackRing, 0x20, kRingStart);
@@ -53,6 +55,7 @@ uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLen
     if (flags & 1) {
       if (produced >= capacity) {
         WarningBox(nullptr, "%s", SJIS("エラーだす"));
+        if (overflowed) *overflowed = true;
         return produced;
       }
       output[produced++] = c;
@@ -70,6 +73,7 @@ uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLen
     for (uint32_t k = 0; k < len; ++k) {
       if (produced >= capacity) {
         WarningBox(nullptr, "%s", SJIS("エラーだす"));
+        if (overflowed) *overflowed = true;
         return produced;
       }
       uint8_t b = gPackRing[(pos + k) & kRingMask];

@@ -20,8 +20,10 @@ constexpr uint32_t kLzssOutputLimit = 256u << 20;
 uint32_t LzssMaxOutput(uint32_t streamLength);
 
 // Decodes a pack-variant stream into output (capacity bytes); the count produced. A stream that
-// would produce more than the capacity stops there with the warning "エラーだす".
-uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLength, uint32_t capacity);
+// would produce more than the capacity stops there with the warning "エラーだす" (and sets
+// *overflowed, when given, so that the caller can report the entry as well).
+uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLength, uint32_t capacity,
+                        bool* overflowed = nullptr);
 // Decodes an archive-variant block: its first four bytes are the uncompressed size u,
 // inputLength counts the stream bytes after them. On success *out is a new buffer of u + 1 bytes
 // (zero at offset u) and the result is u; otherwise *out is null and the result 0.

@@ -140,8 +140,11 @@ uint32_t ReadEntry(const PackIndex& pack, const PackRecord& r, const char* name,
   }
   Buffer decoded(static_cast<uint8_t*>(std::calloc(size_t{u} + 1, 1)));
   if (!decoded) return 0;
-  const uint32_t produced = DecodePackLzss(decoded.get(), stored.get() + kBlockHeadSize, streamLength, u);
-  if (produced != u) WarnDamaged(name);
+  bool overflowed = false;
+  const uint32_t produced =
+      DecodePackLzss(decoded.get(), stored.get() + kBlockHeadSize, streamLength, u, &overflowed);
+  // A stream longer than its size stops at the size: still damage, reported like a short one.
+  if (produced != u || overflowed) WarnDamaged(name);
   if (produced == 0) return 0;
   *out = decoded.release();
   return produced;
