@@ -118,6 +118,9 @@ struct NotifyPosition {
   Event* event;
 };
 SoundNotify* GetBufferNotify(SoundBuffer* buffer);
+// How many notification signals the buffer has given so far (every position and the stop);
+// tests compare it with what a waiting thread has handled.
+uint32_t GetNotifyCount(SoundBuffer* buffer);
 int32_t SetNotificationPositions(SoundNotify* notify, uint32_t count, const NotifyPosition* positions);
 void ReleaseSoundNotify(SoundNotify* notify);
 

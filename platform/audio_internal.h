@@ -20,6 +20,7 @@ struct SoundBuffer {
   int32_t volume = 0;
   int32_t gain = 65536;     // linear gain, 16.16
   std::vector<NotifyPosition> notifications;
+  uint32_t notifyCount = 0;
   SoundNotify* notify = nullptr;
   Sound3DBuffer* buffer3d = nullptr;
   SoundListener* listener = nullptr;

@@ -54,13 +54,19 @@ void FireCrossed(SoundBuffer* b, uint32_t from, uint32_t to, uint32_t wraps) {
     if (n.offset == DSBPN_OFFSETSTOP || n.event == nullptr) continue;
     bool crossed = wraps == 0 ? (n.offset > from && n.offset <= to)
                               : (n.offset > from || n.offset <= to || wraps > 1);
-    if (crossed) SetEvent(n.event);
+    if (crossed) {
+      SetEvent(n.event);
+      ++b->notifyCount;
+    }
   }
 }
 
 void FireStop(SoundBuffer* b) {
   for (const NotifyPosition& n : b->notifications)
-    if (n.offset == DSBPN_OFFSETSTOP && n.event != nullptr) SetEvent(n.event);
+    if (n.offset == DSBPN_OFFSETSTOP && n.event != nullptr) {
+      SetEvent(n.event);
+      ++b->notifyCount;
+    }
 }
 
 int32_t SampleAt(const SoundBuffer* b, uint32_t frame, int channel) {
@@ -304,6 +310,12 @@ SoundNotify* GetBufferNotify(SoundBuffer* b) {
     b->notify->buffer = b;
   }
   return b->notify;
+}
+
+uint32_t GetNotifyCount(SoundBuffer* b) {
+  if (b == nullptr) return 0;
+  std::lock_guard<std::mutex> lock(MixLock());
+  return b->notifyCount;
 }
 
 int32_t SetNotificationPositions(SoundNotify* n, uint32_t count, const NotifyPosition* positions) {

@@ -1,3 +1,6 @@
-// The sound layer's public header: start-up, shutdown and the per-frame update of the front end.
+// The sound layer's public header: the front end, the manager and the sound objects.
 #pragma once
+#include "sound/drama_marker.h"
 #include "sound/frontend.h"
+#include "sound/manager.h"
+#include "sound/sound_object.h"
