@@ -150,10 +150,14 @@ GpuResult GpuGetSurfaceDesc(GpuSurface* s, GpuSurfaceDesc* desc) {
 GLuint GpuLevelFbo(GpuTexture* t, uint32_t level) {
   GpuLevel& l = t->levels[level];
   if (!l.fbo && t->texture && t->generation == GpuGeneration()) {
+    // Made on first use; the caller's framebuffer bindings stay as they were.
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGenFramebuffers(1, &l.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture,
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, l.fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture,
                            static_cast<GLint>(level));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
   }
   return l.fbo;
 }
