@@ -7,6 +7,7 @@
 
 #include "app/report.h"
 #include "app/settings.h"
+#include "app/shell.h"
 #include "app/util.h"
 #include "platform/text.h"
 #include "resource/files.h"
@@ -26,7 +27,6 @@ uint8_t gSeenTablesCopy[2][kSeenTableSize];
 uint32_t gSystemVariablesCopy[kSysVarCount];
 
 char gSysSavePath[260] = "Sys.sav";
-char gScriptName[260] = "";
 int32_t gScriptPosition = 0;
 int32_t gLastMarked = 0;
 int32_t gLineCounter = 0;
@@ -215,7 +215,7 @@ uint32_t* GetSystemVariablesBase() { return gSystemVariables; }
 
 void SetCurrentScript(const char* name) {
   if (!name) name = "";
-  std::snprintf(gScriptName, sizeof(gScriptName), "%s", name);
+  std::snprintf(gCurrentScriptName, sizeof(gCurrentScriptName), "%s", name);
   gScriptNumber = ParseInt(name);
   gFirstEditionScript = static_cast<unsigned char>(name[0]) - '0';
   int32_t found = -1;
@@ -238,7 +238,7 @@ void SetCurrentScript(const char* name) {
   gScriptPosition = found;
 }
 
-const char* GetCurrentScriptName() { return gScriptName; }
+const char* GetCurrentScriptName() { return gCurrentScriptName; }
 int32_t GetCurrentScriptPosition() { return gScriptPosition; }
 int32_t GetLastMarkedMessage() { return gLastMarked; }
 
