@@ -90,6 +90,23 @@ bool CopyContents(int from, int to) {
   }
 }
 
+// Opens without ever blocking on a named pipe, and refuses what is not a file to read or write:
+// folders, pipes and sockets (a pipe named like a settings file would otherwise hang the game).
+int OpenNoWait(const std::string& native, int flags) {
+  int fd;
+  do {
+    fd = open(native.c_str(), flags | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 File* OpenFile(const char* path, uint32_t access, uint32_t creation) {
@@ -113,16 +130,8 @@ File* OpenFile(const char* path, uint32_t access, uint32_t creation) {
   if (creation == kCreateAlways) flags |= O_CREAT | O_TRUNC;
   if (creation == kOpenAlways) flags |= O_CREAT;
 
-  int fd;
-  do {
-    fd = open(native.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenNoWait(native, flags);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // a folder is not a file to open
-    close(fd);
-    return nullptr;
-  }
   return new File{fd};
 }
 
@@ -246,7 +255,7 @@ bool CopyFile(const char* from, const char* to, bool failIfExists) {
   std::string source = ResolvePath(from);
   std::string target = ResolvePath(to, true);
   if (source.empty() || target.empty()) return false;
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = OpenNoWait(source, O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st;
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -42,6 +42,15 @@ TEST(CoreFiles, CreationModes) {
   EXPECT_EQ(plat::OpenFile((dir / "none/x").c_str(), plat::kWrite, plat::kCreateAlways), nullptr);
 }
 
+TEST(CoreFiles, NamedPipesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+  EXPECT_EQ(plat::OpenFile((dir / "pipe.ini").c_str(), plat::kRead, plat::kOpenExisting), nullptr);
+  EXPECT_EQ(plat::OpenFile((dir / "pipe.ini").c_str(), plat::kWrite, plat::kOpenAlways), nullptr);
+  EXPECT_FALSE(plat::CopyFile((dir / "pipe.ini").c_str(), (dir / "copy.ini").c_str(), true));
+  EXPECT_FALSE(plat::PathExists((dir / "copy.ini").c_str()));
+}
+
 TEST(CoreFiles, ReadWriteSeekAndPositionalRead) {
   TempDir dir;
   plat::File* f = plat::OpenFile((dir / "f.bin").c_str(), plat::kReadWrite, plat::kCreateAlways);
