@@ -214,8 +214,11 @@ void SetSystemVariableSaved(int32_t n, uint32_t value) {
 uint32_t* GetSystemVariablesBase() { return gSystemVariables; }
 
 void SetCurrentScript(const char* name) {
-  if (!name) name = "";
-  std::snprintf(gCurrentScriptName, sizeof(gCurrentScriptName), "%s", name);
+  // The caller may hand in gCurrentScriptName itself: copy through a buffer of our own.
+  char copy[sizeof(gCurrentScriptName)];
+  std::snprintf(copy, sizeof(copy), "%s", name ? name : "");
+  std::memcpy(gCurrentScriptName, copy, sizeof(copy));
+  name = gCurrentScriptName;
   gScriptNumber = ParseInt(name);
   gFirstEditionScript = static_cast<unsigned char>(name[0]) - '0';
   int32_t found = -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/shell.h"
 #include "platform/debug.h"
 #include "platform/testhooks.h"
 #include "scene/system_save.h"
@@ -135,7 +136,10 @@ TEST_F(SystemSaveTest, ChangingScriptsMarksTheLastPageOfTheOldOne) {
   EXPECT_EQ(GetCurrentScriptPosition(), 0);
   EXPECT_EQ(gScriptNumber, 9999);
   EXPECT_EQ(gFirstEditionScript, 9);
-  SetCurrentScript("1005");
+  std::strcpy(gCurrentScriptName, "1005");
+  SetCurrentScript(gCurrentScriptName);  // the shell hands in its own buffer
+  EXPECT_STREQ(GetCurrentScriptName(), "1005");
+  EXPECT_EQ(GetCurrentScriptPosition(), 4);
   EXPECT_EQ(gFirstEditionScript, 1);
   EXPECT_EQ(gScriptNumber, 1005);
 }
