@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -86,10 +87,12 @@ bool Exists(const std::string& native) {
   return lstat(native.c_str(), &st) == 0;
 }
 
+using Names = std::shared_ptr<const std::vector<std::string>>;
+
 struct Listing {
   timespec mtime;
   time_t takenAt;
-  std::vector<std::string> names;
+  Names names;
 };
 
 struct ListingCache {
@@ -119,10 +122,11 @@ bool ReadNames(const std::string& folder, std::vector<std::string>* names) {
   return true;
 }
 
-// The names in a folder, from the cache when the folder has not changed since it was listed.
-std::vector<std::string> FolderNames(const std::string& folder) {
+// The names in a folder, from the cache when the folder has not changed since it was listed
+// (shared, so that a large folder is not copied for every lookup). Null when it cannot be read.
+Names FolderNames(const std::string& folder) {
   struct stat st;
-  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   auto key = std::make_pair(st.st_dev, st.st_ino);
   ListingCache& cache = Cache();
   {
@@ -134,11 +138,9 @@ std::vector<std::string> FolderNames(const std::string& folder) {
       return it->second.names;
     }
   }
-  Listing listing;
-  listing.mtime = st.st_mtim;
-  listing.takenAt = time(nullptr);
-  if (!ReadNames(folder, &listing.names)) return {};
-  std::vector<std::string> names = listing.names;
+  auto names = std::make_shared<std::vector<std::string>>();
+  if (!ReadNames(folder, names.get())) return nullptr;
+  Listing listing{st.st_mtim, time(nullptr), names};
   std::lock_guard<std::mutex> hold(cache.lock);
   if (cache.folders.size() >= kMaxCachedFolders) cache.folders.clear();
   cache.folders[key] = std::move(listing);
@@ -149,9 +151,10 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 std::string FindComponent(const std::string& base, std::string_view raw, const std::string* utf8) {
   if (utf8 && Exists(Join(base, *utf8))) return *utf8;
   if ((!utf8 || *utf8 != raw) && Exists(Join(base, raw))) return std::string(raw);
-  std::vector<std::string> names = FolderNames(base);
+  Names names = FolderNames(base);
+  if (!names) return std::string();
   const std::string* best = nullptr;
-  for (const std::string& n : names) {
+  for (const std::string& n : *names) {
     if ((utf8 && EqualsAsciiNoCase(n, *utf8)) || EqualsSjisNoCase(n, raw)) {
       if (!best || n < *best) best = &n;  // the same choice every time when several match
     }

@@ -1,6 +1,7 @@
 // Tests of program-path resolution: case, Shift-JIS names in both forms, the trail byte 0x5C,
 // separators, dot components and names converted back from the system.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,13 @@ TEST_F(CorePath, NewEntriesAreFoundRightAfterAListing) {
   EXPECT_EQ(plat::ResolvePath(P("AM\\SE.PAK").c_str()), P("AM/Se.pak"));
   ASSERT_EQ(unlink((dir / "AM/Se.pak").c_str()), 0);
   EXPECT_EQ(plat::ResolvePath(P("AM\\SE.PAK").c_str()), "");
+  // A folder last changed long ago is listed once and kept; a change makes it listed again.
+  timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "AM").c_str(), old, 0), 0);
+  EXPECT_EQ(plat::ResolvePath(P("am\\VOICE.PAK").c_str()), P("AM/voice.pak"));
+  EXPECT_EQ(plat::ResolvePath(P("am\\VOICE.PAK").c_str()), P("AM/voice.pak"));
+  Touch(dir / "AM/Bgm.pak");
+  EXPECT_EQ(plat::ResolvePath(P("AM\\BGM.PAK").c_str()), P("AM/Bgm.pak"));
 }
 
 TEST_F(CorePath, NativePathsComeBackAsProgramPaths) {
