@@ -1,0 +1,25 @@
+// Shared pieces of the texture-slot files: slot checks, tile arrays, format choice and the
+// messages of failed device calls. Private to graphics/texture*.cpp and the drawer.
+#pragma once
+#include <cstdint>
+
+#include "graphics/texture.h"
+#include "platform/gpu.h"
+
+// The slot record for a valid number, else null (the bad number is logged).
+TextureSlot* CheckedSlot(int32_t slot, const char* caller);
+// Allocates a zeroed tile array of columns x rows for the slot (which owns it afterwards).
+bool AllocTiles(TextureSlot* s, int32_t columns, int32_t rows);
+// Copies a name into a fixed field; false (field emptied) when it does not fit whole.
+bool KeepName(char* field, size_t fieldSize, const char* name);
+// The warning for a failed texture or surface call, by its result code.
+void ReportTextureError(plat::GpuResult r);
+// A texture format for image loads of the given option kind on the current desktop (the warnings
+// of the choice shown, with name as their argument); kFormatUnknown ends the load. bbm sets the bbm
+// loader's own lists.
+plat::GpuFormat ChooseLoadFormat(uint8_t kind, const char* name, bool bbm);
+bool DesktopIs32Bit();
+// The gFormatSupport entry of a format (0 unsupported, 1 texture, 2 render target too).
+int32_t FormatSupport(plat::GpuFormat f);
+// Palette entries in the device's order (red, green, blue, alpha) from 4-byte entries.
+void ToGpuPalette(const uint8_t* rgba, plat::GpuPaletteEntry* out);
