@@ -143,7 +143,7 @@ std::vector<GpuDisplayMode> ListModes(GpuFormat format) {
   int count = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumDisplayModes(0) : 0;
   for (int i = 0; i < count; ++i) {
     SDL_DisplayMode m{};
-    if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+    if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
     GpuDisplayMode g{static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.h),
                      static_cast<uint32_t>(std::max(m.refresh_rate, 0)), FormatFromSdl(m.format)};
     if (format == kFormatUnknown || g.format == format) modes.push_back(g);

@@ -1,0 +1,124 @@
+// Tone curves: loading the curve file and applying its curves to 4-byte, 3-byte and masked pixels.
+#include "graphics/tone.h"
+
+#include <utility>
+
+#include "app/report.h"
+#include "graphics/device.h"
+#include "platform/text.h"
+#include "resource/loader.h"
+
+namespace {
+
+uint8_t* gToneCurve = nullptr;
+int32_t gToneCurveSize = 0;
+
+// The three curves that red, green and blue go through, and the master curve (null: none).
+struct Curves {
+  const uint8_t* red;
+  const uint8_t* green;
+  const uint8_t* blue;
+  const uint8_t* master;
+  uint8_t Map(const uint8_t* curve, uint8_t v) const { return master ? master[curve[v]] : curve[v]; }
+};
+
+// swapRedBlue: red takes the last colour curve and blue the first.
+Curves PickCurves(bool swapRedBlue) {
+  const uint8_t* c = gToneCurve;
+  Curves out{c, c, c, nullptr};
+  if (gToneCurveSize == 1280) {
+    out = Curves{c + 256, c + 512, c + 768, c};
+  } else if (gToneCurveSize == 768) {
+    out = Curves{c, c + 256, c + 512, nullptr};
+  }
+  if (swapRedBlue && gToneCurveSize != 256) std::swap(out.red, out.blue);
+  return out;
+}
+
+bool Usable(const uint8_t* pixels, const char* name) { return pixels && name && *name; }
+
+}  // namespace
+
+int32_t LoadToneCurve(const char* fileName, const char* folder) {
+  FreeToneCurve();
+  if (!fileName || !*fileName) return 0;
+  uint8_t* data = nullptr;
+  uint32_t size = LoadFile(folder ? folder : gGraphicsFolder, fileName, &data);
+  if (size == 0 || !data) {
+    WarningBox(nullptr, SJIS("トーンカーブファイル[%s]がありません"), fileName);
+    return 0;
+  }
+  if (size != 256 && size != 768 && size != 1280) {
+    FreeFileBuffer(data);
+    WarningBox(nullptr, SJIS("サイズが違います。本当にトーンカーブファイルかチェックしてください[%s]"), fileName);
+    return 0;
+  }
+  gToneCurve = data;
+  gToneCurveSize = static_cast<int32_t>(size);
+  return gToneCurveSize;
+}
+
+void FreeToneCurve() {
+  if (gToneCurve) FreeFileBuffer(gToneCurve);
+  gToneCurve = nullptr;
+  gToneCurveSize = 0;
+}
+
+const uint8_t* GetToneCurve(int32_t* size) {
+  if (size) *size = gToneCurveSize;
+  return gToneCurve;
+}
+
+int32_t ApplyToneCurveBgra(uint8_t* pixels, int32_t count, const char* fileName, const char* folder, int32_t swap) {
+  if (!Usable(pixels, fileName)) return 0;
+  if (!LoadToneCurve(fileName, folder)) return 0;
+  Curves k = PickCurves(swap != 0);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* p = pixels + static_cast<size_t>(i) * 4;
+    p[2] = k.Map(k.red, p[2]);
+    p[1] = k.Map(k.green, p[1]);
+    p[0] = k.Map(k.blue, p[0]);
+  }
+  FreeToneCurve();
+  return 1;
+}
+
+int32_t ApplyToneCurveBgr(uint8_t* pixels, int32_t count, const char* fileName, const char* folder, int32_t swap) {
+  if (!Usable(pixels, fileName)) return 0;
+  if (!LoadToneCurve(fileName, folder)) return 0;
+  Curves k = PickCurves(swap == 0);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* p = pixels + static_cast<size_t>(i) * 3;
+    p[2] = k.Map(k.red, p[2]);
+    p[1] = k.Map(k.green, p[1]);
+    p[0] = k.Map(k.blue, p[0]);
+  }
+  FreeToneCurve();
+  return 1;
+}
+
+int32_t ApplyToneCurveMasked(uint8_t* image, const uint8_t* mask, int32_t x, int32_t y, int32_t width,
+                             int32_t maskPitch, int32_t height, const char* fileName, const char* folder,
+                             int32_t swap) {
+  if (!Usable(image, fileName) || !mask || width <= 0 || height <= 0 || maskPitch < 1280) return 0;
+  if (!LoadToneCurve(fileName, folder)) return 0;
+  Curves k = PickCurves(swap != 0);
+  const bool skipClear = gToneCurveSize == 1280;
+  for (int32_t row = 0; row < height; ++row) {
+    int32_t sy = y + row;
+    if (sy < 0 || sy >= 720) continue;
+    for (int32_t col = 0; col < width; ++col) {
+      int32_t sx = x + col;
+      if (sx < 0 || sx >= 1280) continue;
+      uint32_t a = mask[(static_cast<size_t>(sy) * static_cast<size_t>(maskPitch) + static_cast<size_t>(sx)) * 4 + 3];
+      if (a == 0 && skipClear) continue;
+      uint8_t* p = image + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 4;
+      auto blend = [a](uint8_t out, uint8_t c) { return static_cast<uint8_t>((out * a + (255 - a) * c) >> 8); };
+      p[2] = blend(k.Map(k.red, p[2]), p[2]);
+      p[1] = blend(k.Map(k.green, p[1]), p[1]);
+      p[0] = blend(k.Map(k.blue, p[0]), p[0]);
+    }
+  }
+  FreeToneCurve();
+  return 1;
+}
