@@ -118,6 +118,15 @@ TEST_F(MainWindowTest, AltEnterIsHandledAndThatPassDoesNotTick) {
   EXPECT_TRUE(Greyed(kCmdFullScreen));  // windowed: Alt+Enter asked for full screen
   EXPECT_EQ(MessageLoopPass(&code), kPassTicked);
   EXPECT_GT(Work(), before);
+  for (int i = 0; i < 40 && gWindowMode != 0; ++i) MessageLoopPass(&code);
+  ASSERT_EQ(gWindowMode, 0);
+  // Alt+Enter again: back to the windowed size it had.
+  ASSERT_TRUE(plat::PostMessage(gMainWindow, plat::WM_SYSKEYDOWN, plat::VK_RETURN, intptr_t{1} << 29));
+  EXPECT_EQ(MessageLoopPass(&code), kPassMessageOnly);
+  for (int i = 0; i < 40 && gWindowMode != 1; ++i) MessageLoopPass(&code);
+  EXPECT_EQ(gWindowMode, 1);
+  EXPECT_EQ(gWindowWidth, 1280);
+  EXPECT_FALSE(Greyed(kCmdFullScreen));
 }
 
 TEST_F(MainWindowTest, MaximiseAsksForFullScreenInsteadOfMaximising) {
@@ -131,6 +140,8 @@ TEST_F(MainWindowTest, MaximiseAsksForFullScreenInsteadOfMaximising) {
   EXPECT_TRUE(Checked(kCmdWindow1280));
   EXPECT_EQ(gWindowX, before.left);  // the windowed position is kept for the way back
   EXPECT_EQ(gWindowY, before.top);
+  for (int i = 0; i < 40 && gWindowMode != 0; ++i) MessageLoopPass(&code);  // switched at a present
+  EXPECT_EQ(gWindowMode, 0);
   EXPECT_EQ(plat::SendMessage(gMainWindow, plat::WM_SYSCOMMAND, plat::SC_SCREENSAVE, 0), 1);
   EXPECT_EQ(plat::SendMessage(gMainWindow, plat::WM_SYSCOMMAND, plat::SC_MONITORPOWER, 0), 1);
 }
