@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "graphics/image_tga.h"
-#include "platform/files.h"
+#include "resource/files.h"
 
 int32_t WriteTga(const char* fileName, const uint8_t* pixels, int32_t width, int32_t rowStride, int32_t height,
                  int32_t bitsPerPixel, int32_t topDown) {
@@ -13,9 +13,6 @@ int32_t WriteTga(const char* fileName, const uint8_t* pixels, int32_t width, int
   if (BuildTga(bytes.data(), bytes.size(), pixels, width, rowStride, height, bitsPerPixel, topDown) != total) {
     return 0;
   }
-  plat::File* f = plat::OpenFile(fileName, plat::kWrite, plat::kCreateAlways);
-  if (f == nullptr) return 0;
-  int64_t written = plat::WriteFile(f, bytes.data(), bytes.size());
-  plat::CloseFile(f);
-  return written == static_cast<int64_t>(bytes.size()) ? 1 : 0;
+  uint32_t n = static_cast<uint32_t>(bytes.size());
+  return WriteWholeFile(fileName, bytes.data(), n) == n ? 1 : 0;
 }

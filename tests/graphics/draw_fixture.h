@@ -36,6 +36,7 @@ class GraphicsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    ReleaseAllGraphics(1);
     ReleaseGraphicsDevice();
     plat::GpuClearTestProfile();
     plat::DestroyOffscreenGpuContext();
