@@ -110,6 +110,8 @@ bool Start() {
 
 }  // namespace
 
+bool OverlayReady() { return Start(); }
+
 bool OverlayBeginFrame() {
   if (!Start()) return false;
   if (gOverlay.fontDirty) {

@@ -13,6 +13,7 @@
 namespace plat {
 
 // False when the overlay cannot start (no window, no GL); callers then do without it.
+bool OverlayReady();  // starts it on first use
 bool OverlayBeginFrame();
 void OverlayEndFrame();  // renders into the current (default) framebuffer
 void OverlayShutdown();  // with the window, while its GL context is still current

@@ -118,7 +118,7 @@ MenuBarResult DrawMenuBarOverlay(Menu* menu) {
 
 void RunMenuLoop(Window* target) {
   Menu* menu = target ? target->menu : nullptr;
-  if (!IsLiveMenu(menu) || !gWs.sdl) return;
+  if (!IsLiveMenu(menu) || !gWs.sdl || !OverlayReady()) return;
   OverlaySetInteractive(true);
   int lastOpen = -1, frames = 0, idle = 0;
   for (;;) {

@@ -15,6 +15,8 @@ namespace {
 constexpr float kButtonWidth = 96.0f;
 constexpr float kTextWrapWidth = 560.0f;
 constexpr float kIconSize = 32.0f;
+// A headless box (drawn only for tests of the box) gives up waiting after this many idle frames.
+constexpr int kHeadlessIdleFrames = 300;
 
 struct Buttons {
   std::array<int, 3> ids{};
@@ -111,13 +113,13 @@ int DrawBox(const std::string& caption, const std::string& text, uint32_t flags)
 }  // namespace
 
 int RunMessageBoxOverlay(const std::string& caption, const std::string& text, uint32_t flags) {
-  if (!gWs.real || !gWs.sdl) return 0;
+  if (!gWs.real || !gWs.sdl || !OverlayReady()) return 0;
   if (gWs.real->minimised) SDL_RestoreWindow(gWs.sdl);
   OverlayRequireText(caption);
   OverlayRequireText(text);
   for (int id : {IDOK, IDCANCEL, 3, 4, 5, IDYES, IDNO}) OverlayRequireText(ButtonLabel(id));
   OverlaySetInteractive(true);
-  int answer = 0;
+  int answer = 0, idle = 0;
   for (;;) {
     PumpSdlEvents(PumpMode::kModal);
     if (!gWs.sdl) break;
@@ -129,7 +131,12 @@ int RunMessageBoxOverlay(const std::string& caption, const std::string& text, ui
       drawn = true;
     }, true);
     if (!drawn || answer != 0) break;
-    SDL_WaitEventTimeout(nullptr, 16);
+    if (SDL_WaitEventTimeout(nullptr, 16)) {
+      idle = 0;
+    } else if (IsHeadless() && ++idle > kHeadlessIdleFrames) {
+      answer = DefaultAnswerFor(flags);
+      break;
+    }
   }
   OverlayCloseMenus();
   OverlaySetInteractive(false);

@@ -174,10 +174,17 @@ void Deliver(const ScriptedInput& in) {
       PushSdl(&e);
       break;
     case ScriptedInput::kClose:
-      QueueMessage(w, WM_CLOSE, 0, 0);
-      break;
     case ScriptedInput::kCommand:
-      QueueMessage(w, WM_COMMAND, static_cast<uintptr_t>(in.a) & 0xFFFFu, 0);
+      if (ScriptedMessageEventType() == 0) {
+        QueueMessage(w, in.kind == ScriptedInput::kClose ? WM_CLOSE : WM_COMMAND,
+                     in.kind == ScriptedInput::kClose ? 0 : static_cast<uintptr_t>(in.a) & 0xFFFFu, 0);
+        break;
+      }
+      e.type = ScriptedMessageEventType();
+      e.user.windowID = windowId;
+      e.user.code = static_cast<Sint32>(in.kind == ScriptedInput::kClose ? WM_CLOSE : WM_COMMAND);
+      e.user.data1 = reinterpret_cast<void*>(in.kind == ScriptedInput::kClose ? 0 : static_cast<uintptr_t>(in.a) & 0xFFFFu);
+      PushSdl(&e);
       break;
   }
 }
@@ -195,6 +202,15 @@ bool ParseSize(const char* text, int* w, int* h) {
 }
 
 }  // namespace
+
+uint32_t ScriptedMessageEventType() {
+  static uint32_t type = 0;
+  if (type == 0) {
+    Uint32 t = SDL_RegisterEvents(1);
+    if (t != static_cast<Uint32>(-1)) type = t;
+  }
+  return type;
+}
 
 void LoadTestHooksFromEnvironment() {
   if (gHooks.loaded) return;
@@ -255,10 +271,7 @@ void LoadTestHooksFromEnvironment() {
   if (driven && std::string_view(driven) == "1") EnableDrivenClock();
 }
 
-void ResetTestHooks() {
-  gHooks = Hooks{};
-  gHooks.loaded = true;
-}
+void ResetTestHooks() { gHooks = Hooks{}; }
 
 void SetScriptedMessageBoxAnswers(const std::vector<int>& answers) {
   gHooks.answersActive = true;

@@ -16,7 +16,7 @@
 //                            program ends by its own quit path
 //   KV_DRIVEN_CLOCK=1        the driven clock: each Sleep advances it
 // In headless mode a box without a scripted answer takes the safe answer at once (and is logged).
-// LoadTestHooksFromEnvironment runs once (InitWindowSystem calls it when the program has not);
+// LoadTestHooksFromEnvironment reads it once (InitWindowSystem calls it too);
 // tests in the same process call the functions directly. Main thread only.
 #pragma once
 #include <cstdint>
@@ -26,7 +26,7 @@
 namespace plat {
 
 void LoadTestHooksFromEnvironment();
-// Back to no hooks at all (tests); the environment is not read again.
+// Back to no hooks at all (tests); the next LoadTestHooksFromEnvironment reads it again.
 void ResetTestHooks();
 
 void SetScriptedMessageBoxAnswers(const std::vector<int>& answers);

@@ -27,7 +27,6 @@ struct WindowClass {
   int menuResource = 0;
 };
 std::array<WindowClass, kMaxWindowClasses> gClasses;
-bool gHooksLoaded = false;
 
 int FindClass(const char* name) {
   if (!name) return -1;
@@ -103,10 +102,7 @@ bool IsHeadless() {
 
 bool InitWindowSystem() {
   if (gWs.sdlVideo) return true;
-  if (!gHooksLoaded) {
-    gHooksLoaded = true;
-    LoadTestHooksFromEnvironment();
-  }
+  LoadTestHooksFromEnvironment();
   if (IsHeadless()) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

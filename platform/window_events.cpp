@@ -186,7 +186,9 @@ void OnMouseMotion(const SDL_MouseMotionEvent& e, PumpMode mode) {
   if (mode != PumpMode::kNormal) return;
   Window* w = gWs.real;
   int y = e.y - MenuBarHeightOf(w);
-  if (y >= 0) QueueMessage(w, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(e.x, y));
+  // Over a menu bar the pointer is the bar's, not the game's.
+  bool overBand = OverlayBandWindow() && e.y < kMenuBarHeight;
+  if (y >= 0 && !overBand) QueueMessage(w, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(e.x, y));
   // The frozen full-screen band shows its hover highlight.
   if (OverlayBandWindow()) RepaintWindow(nullptr, true);
 }
@@ -254,6 +256,9 @@ bool PumpSdlEvents(PumpMode mode) {
         if (mode == PumpMode::kNormal && gWs.real) QueueMessage(gWs.real, WM_CLOSE, 0, 0);
         break;
       default:
+        if (e.type == ScriptedMessageEventType() && gWs.real) {
+          QueueMessage(gWs.real, static_cast<uint32_t>(e.user.code), reinterpret_cast<uintptr_t>(e.user.data1), 0);
+        }
         break;
     }
     if (stop) break;

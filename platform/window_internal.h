@@ -135,6 +135,9 @@ bool TakeScriptedAnswer(uint32_t flags, int* answer);
 bool InteractiveBoxesInHeadless();
 void LogMessageBox(const std::string& captionUtf8, const std::string& textUtf8, uint32_t flags, int answer);
 void DeliverDueScriptedInput();
+// The SDL event type that carries a scripted message through the event queue, in order with the
+// scripted input events (code: the message, data1: wParam).
+uint32_t ScriptedMessageEventType();
 void OnFrameReadyToSwap(uint32_t frameNumber);  // capture before the swap
 void OnFramePresented(uint32_t frameNumber);    // exit after N frames
 void OnRealWindowClosing();                     // write a pending capture taken at exit

@@ -62,3 +62,165 @@ TEST_F(WindowPresent, BlackFrameCapturedWithTheMenuBarAboveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<plat::ScriptedInput> Script(const std::string& text) {
+  std::vector<plat::ScriptedInput> events;
+  EXPECT_TRUE(plat::ParseInputScript(text, &events));
+  return events;
+}
+
+TEST_F(WindowPresent, ClickOnTheMenuBarSelectsAnItem) {
+  plat::WindowHandle w = MakeWindow(320, 180, SmallMenu());
+  ASSERT_NE(w, nullptr);
+  // After the first frame: open "File" on the bar (negative client y), then choose "Close".
+  plat::SetScriptedInput(Script("1 move 15 -10\n1 down 0\n1 up 0\n1 move 30 32\n1 down 0\n1 up 0\n"));
+  Drain();
+  plat::PresentBlackFrame();
+  ReceivedMessages().clear();
+  std::vector<plat::Message> got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].window, w);
+  EXPECT_EQ(got[0].message, plat::WM_COMMAND);
+  EXPECT_EQ(got[0].wParam, 101u);
+  // Opening the menu and closing it were told to the window.
+  ASSERT_EQ(ReceivedMessages().size(), 2u);
+  EXPECT_EQ(ReceivedMessages()[0].message, plat::WM_MENUSELECT);
+  EXPECT_EQ(ReceivedMessages()[0].wParam & 0xFFFFu, 0u);
+  EXPECT_EQ(ReceivedMessages()[1].message, plat::WM_MENUSELECT);
+  EXPECT_EQ(ReceivedMessages()[1].wParam, 0xFFFF0000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowPresent, CaptureAtAFrameAndExitAfterFrames) {
+  kvtest::TempDir dir;
+  plat::WindowHandle w = MakeWindow(64, 36);
+  ASSERT_NE(w, nullptr);
+  plat::SetCapturePath(dir / "at2.png", 2);
+  plat::SetExitAfterFrames(3);
+  for (int frame = 1; frame <= 2; ++frame) {
+    plat::PresentBlackFrame();
+    EXPECT_TRUE(Drain().empty()) << frame;
+  }
+  Picture p = LoadPng(dir / "at2.png");
+  EXPECT_EQ(p.w, 64);
+  EXPECT_EQ(p.h, 36);
+  plat::PresentBlackFrame();
+  std::vector<plat::Message> got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].window, w);
+  EXPECT_EQ(got[0].message, plat::WM_CLOSE);
+  // Its quit question is answered Yes; later questions get the safe answer again.
+  EXPECT_EQ(plat::MessageBox(w, "quit?", "q", plat::MB_YESNO), plat::IDYES);
+  EXPECT_EQ(plat::MessageBox(w, "again?", "q", plat::MB_YESNO), plat::IDNO);
+  plat::PresentBlackFrame();
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(WindowPresent, CaptureAtExitKeepsTheLastFrame) {
+  kvtest::TempDir dir;
+  plat::WindowHandle w = MakeWindow(48, 27);
+  ASSERT_NE(w, nullptr);
+  plat::SetCapturePath(dir / "exit.png", 0);
+  plat::PresentBlackFrame();
+  EXPECT_TRUE(kvtest::ReadBytes(dir / "exit.png").empty());
+  ASSERT_TRUE(plat::DestroyWindow(w));
+  made_.clear();
+  Picture p = LoadPng(dir / "exit.png");
+  EXPECT_EQ(p.w, 48);
+  EXPECT_EQ(p.h, 27);
+}
+
+TEST_F(WindowPresent, ScriptedInputArrivesAtItsFrame) {
+  plat::WindowHandle w = MakeWindow(320, 180);
+  ASSERT_NE(w, nullptr);
+  plat::SetScriptedInput(Script("2 key-down 13\n2 key-up 13\n1 move 7 8\n1 down 1\n3 wheel -120\n3 command 40037\n3 close\n"));
+  EXPECT_TRUE(Drain().empty());
+  plat::PresentBlackFrame();
+  std::vector<plat::Message> got = Drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, plat::WM_MOUSEMOVE);
+  EXPECT_EQ(got[1].message, plat::WM_RBUTTONDOWN);
+  EXPECT_EQ(kvtest::LowWord(got[1].lParam), 7);
+  EXPECT_EQ(kvtest::HighWord(got[1].lParam), 8);
+  EXPECT_EQ(plat::GetAsyncKeyState(plat::VK_RBUTTON) & 0x8000, 0x8000);
+  plat::PresentBlackFrame();
+  got = Drain();
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0].message, plat::WM_KEYDOWN);
+  EXPECT_EQ(got[0].wParam, static_cast<uintptr_t>(plat::VK_RETURN));
+  EXPECT_EQ(got.back().message, plat::WM_KEYUP);
+  EXPECT_EQ(static_cast<uint16_t>(plat::GetAsyncKeyState(plat::VK_RETURN)), 0x0001u);
+  plat::PresentBlackFrame();
+  got = Drain();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].message, plat::WM_MOUSEWHEEL);
+  EXPECT_EQ(kvtest::HighWord(static_cast<intptr_t>(got[0].wParam)), -120);
+  EXPECT_EQ(got[1].message, plat::WM_COMMAND);
+  EXPECT_EQ(got[1].wParam, 40037u);
+  EXPECT_EQ(got[2].message, plat::WM_CLOSE);
+  EXPECT_EQ(got[2].window, w);
+}
+
+TEST_F(WindowPresent, InteractiveBoxTakesEnterAndEscape) {
+  plat::WindowHandle w = MakeWindow(640, 360, SmallMenu());
+  ASSERT_NE(w, nullptr);
+  plat::SetInteractiveMessageBoxesInHeadless(true);
+  PushKey(SDLK_RETURN, true);
+  PushKey(SDLK_RETURN, false);
+  EXPECT_EQ(plat::MessageBox(w, "Sure?", "Question", plat::MB_YESNO | plat::MB_ICONQUESTION), plat::IDYES);
+  // Escape closes an OK box; a Yes/No box has no way to cancel and waits for its answer.
+  PushKey(SDLK_ESCAPE, true);
+  PushKey(SDLK_ESCAPE, false);
+  EXPECT_EQ(plat::MessageBox(w, "Note", "Info", plat::MB_OK | plat::MB_ICONINFORMATION), plat::IDOK);
+  PushKey(SDLK_ESCAPE, true);
+  PushKey(SDLK_ESCAPE, false);
+  PushKey(SDLK_RETURN, true);
+  PushKey(SDLK_RETURN, false);
+  EXPECT_EQ(plat::MessageBox(w, "Sure?", "Question", plat::MB_YESNO), plat::IDYES);
+  ASSERT_EQ(plat::ShownMessageBoxes().size(), 3u);
+  EXPECT_EQ(plat::ShownMessageBoxes()[0].caption, "Question");
+  // The program's loop saw none of the presses (the last release comes after the box).
+  for (const plat::Message& m : Drain()) EXPECT_EQ(m.message, plat::WM_KEYUP);
+}
+
+intptr_t BandProc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
+  return plat::DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(WindowPresent, FullScreenBandShowsTheMenuAndItsCommandsGoToThePopup) {
+  kvtest::TempDir dir;
+  plat::SetScreenSizeOverride(640, 360);
+  plat::RegisterWindowClass("KvBandTest", BandProc, 0);
+  plat::WindowHandle main = plat::CreateWindow("KvBandTest", "main", kvtest::kTestFullScreenStyle, 0, 0, 640,
+                                               360, nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  made_.push_back(main);
+  const int bar = plat::GetSystemMetrics(plat::SM_CYMENU);
+  plat::WindowHandle popup =
+      plat::CreateWindow("KvBandTest", "menuWnd", plat::WS_POPUP, 0, 0, 640, bar, main, SmallMenu());
+  ASSERT_NE(popup, nullptr);
+  plat::PresentBlackFrame();
+  ASSERT_TRUE(plat::CaptureLastFrame(dir / "hidden.png"));
+  EXPECT_EQ(LoadPng(dir / "hidden.png").At(600, 5)[0], 0);
+  plat::ShowWindow(popup, plat::SW_SHOW);
+  plat::UpdateWindow(popup);
+  ASSERT_TRUE(plat::CaptureLastFrame(dir / "shown.png"));
+  Picture p = LoadPng(dir / "shown.png");
+  ASSERT_EQ(p.h, 360);
+  EXPECT_GT(p.At(600, 5)[0], 200);
+  EXPECT_EQ(p.At(600, bar + 5)[0], 0);
+  // A click in the band opens its menu; the chosen command is the pop-up's.
+  plat::SetScriptedInput(Script("1 move 15 10\n1 down 0\n1 up 0\n1 move 30 52\n1 down 0\n1 up 0\n"));
+  std::vector<plat::Message> got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].window, popup);
+  EXPECT_EQ(got[0].message, plat::WM_COMMAND);
+  EXPECT_EQ(got[0].wParam, 101u);
+}
+
+}  // namespace
