@@ -2,6 +2,7 @@
 // seeks, and the same bytes as an archive image in memory.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "resource/archive.h"
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20) || !resfuzz::WriteWorkFile("Se.PAK", data, size)) return 0;
   {
     ArchiveManager m;
-    const int32_t slot = m.OpenArchive("Se");
+    static const std::string archive = resfuzz::WorkPath("Se");
+    const int32_t slot = m.OpenArchive(archive.c_str());
     if (slot >= 0) {
       std::vector<uint8_t> buffer(4096);
       const int32_t count = m.GetArchiveEntry(slot, 0) ? 64 : 0;

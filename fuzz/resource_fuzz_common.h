@@ -1,12 +1,11 @@
 // Shared by the resource fuzz targets: boxes answered without a window, a private work folder,
 // and the debug lines of every decode kept off the terminal.
 #pragma once
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,24 @@
 #include "platform/thread.h"
 
 namespace resfuzz {
+
+// A work folder of this process for the files the readers open, by absolute path: the current
+// folder stays libFuzzer's (corpus and crash files are relative to it).
+inline const std::string& WorkFolder() {
+  // The name lives in a plain array: the removal at exit runs after the string's destructor.
+  static char made[] = "/tmp/kv-resource-fuzz-XXXXXX";
+  static const std::string folder = [] {
+    if (!mkdtemp(made)) std::perror("resource fuzz: work folder");
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return std::string(made);
+  }();
+  return folder;
+}
+
+inline std::string WorkPath(const char* name) { return WorkFolder() + "/" + name; }
 
 // Every pack decode writes a line to the debug output (stderr). libFuzzer's -close_fd_mask=2
 // sends the target's stderr to /dev/null while keeping its own and the sanitizers' reports, so it
@@ -34,18 +51,12 @@ inline void Initialize(int* argc, char*** argv) {
   }
   plat::MarkMainThread();
   plat::SetScriptedMessageBoxAnswers({});
-  // A work folder of this process for the files the readers open.
-  static char folder[] = "/tmp/kv-resource-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) {
-    std::perror("resource fuzz: work folder");
-    return;
-  }
-  // The loader's registry lookup reads a registry file of this folder, not the user's.
-  setenv("KV_REGISTRY_FILE", (std::string(folder) + "/registry.ini").c_str(), 1);
+  // The loader's registry lookup reads a registry file of the work folder, not the user's.
+  setenv("KV_REGISTRY_FILE", (WorkFolder() + "/registry.ini").c_str(), 1);
 }
 
 inline bool WriteWorkFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(name, "wb");
+  FILE* f = std::fopen(WorkPath(name).c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(data, 1, size, f) == size;
   return std::fclose(f) == 0 && ok;

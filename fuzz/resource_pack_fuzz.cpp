@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "resource/loader.h"
@@ -22,21 +23,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (at + 32 <= size) std::memcpy(names[i], data + at, 32);
     names[i][32] = 0;
   }
+  static const std::string pack = resfuzz::WorkPath("scr.pak");
+  static const std::string folder = resfuzz::WorkPath("scr");
   for (const char* name : names) {
     uint8_t* out = nullptr;
-    const uint32_t n = LoadResourcePackEntry("scr.pak", name, &out);
+    const uint32_t n = LoadResourcePackEntry(pack.c_str(), name, &out);
     if (out) {
       volatile uint8_t last = out[n];  // the terminator must be there
       (void)last;
     }
     FreeFileBuffer(out);
-    FindResourcePackEntry("scr.pak", name);
+    FindResourcePackEntry(pack.c_str(), name);
     if (name[0]) {
-      LoadFile("scr", name, &out);
+      LoadFile(folder.c_str(), name, &out);
       FreeFileBuffer(out);
     }
     plat::File* handle = nullptr;
-    if (OpenResourceFileStream("scr", name, &handle) && handle) plat::CloseFile(handle);
+    if (OpenResourceFileStream(folder.c_str(), name, &handle) && handle) plat::CloseFile(handle);
   }
   resfuzz::EndInput();
   return 0;
