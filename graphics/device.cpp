@@ -73,20 +73,6 @@ bool LargeNonSquareTextures() {
          (gDeviceCaps.textureCaps & plat::kTexCapsSquareOnly) == 0;
 }
 
-// The texture slots, text windows and objects start empty at every creation.
-void ClearGraphicsTables() {
-  for (TextWindowRecord& t : gTextWindows) t = TextWindowRecord{};
-}
-
-// Everything made on the device (the frame renderer's release of all graphics).
-void ReleaseEverything(int32_t releaseTarget) {
-  if (releaseTarget) {
-    plat::GpuRelease(gStretchTarget);
-    gStretchTarget = nullptr;
-  }
-  for (int32_t i = 0; i < kPixelShaderSlots; ++i) ReleasePixelShader(i);
-}
-
 }  // namespace
 
 int32_t CreateGraphicsDevice(plat::WindowHandle window, int32_t clientWidth, int32_t clientHeight,
@@ -105,7 +91,9 @@ int32_t CreateGraphicsDeviceImpl(plat::WindowHandle window, int32_t clientWidth,
   uint8_t driverCaps[380];
   if (!plat::GpuProbeDisplayDriver(driverCaps)) return 0;
   // 2. The tables that hold device objects start empty.
-  ClearGraphicsTables();
+  for (TextureSlot& slot : gTextureSlots) slot = TextureSlot{};
+  for (TextWindowRecord& record : gTextWindows) record = TextWindowRecord{};
+  for (GraphicsObject& object : gObjects) object = GraphicsObject{};
   // 3, 4. The adapter and its caps.
   if (!plat::GpuCreateInstance()) {
     FatalBox(SJIS("Direct3Dオブジェクトの生成に失敗しました。[DirectX9.0cが入っていない？]"));
@@ -234,7 +222,7 @@ int32_t CreateGraphicsDeviceImpl(plat::WindowHandle window, int32_t clientWidth,
 int32_t ReleaseGraphicsDevice() { return ReleaseGraphicsDeviceImpl(); }
 
 int32_t ReleaseGraphicsDeviceImpl() {
-  if (plat::GpuHasDevice()) ReleaseEverything(1);
+  ReleaseAllGraphics(1);  // also after a failed re-creation left textures without a device
   plat::GpuRelease(gStretchTarget);  // ReleaseAllGraphics has done so; a second release is harmless
   gStretchTarget = nullptr;
   gDisplayModeStore.clear();
@@ -247,7 +235,7 @@ int32_t ReleaseGraphicsDeviceImpl() {
 }
 
 void ReleaseGraphicsAndSprites(int32_t releaseTarget) {
-  ReleaseEverything(releaseTarget);
+  ReleaseAllGraphics(releaseTarget);
   // The sprite layer's displays; its files are freed by that layer.
   for (int32_t d = 0; d < 256; ++d) ClearSpriteDisplay(d);
 }
