@@ -217,3 +217,49 @@ TEST_F(DrawQuadTest, RenderTargetTexturesDrawWithAlphaSquared) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+class TwoTextureTest : public GraphicsTest {};
+
+TEST_F(TwoTextureTest, SecondTextureMixesThroughOurShader) {
+  WriteText(dir_ / "gcn/mix.psh", "ps_1_1\ntex t0\ntex t1\nlrp r0, c0.a, t1, t0\n");
+  ASSERT_EQ(LoadPixelShader(2, "mix.psh"), 1);
+  ASSERT_EQ(LoadPicture(1, "a.tga", 16, 16, std::vector<uint32_t>(256, 0xFFFF0000u), 0, 1), 1);
+  ASSERT_EQ(LoadPicture(2, "b.tga", 16, 16, std::vector<uint32_t>(256, 0xFF0000FFu), 0, 1), 1);
+  CreateTextureObject(1, 1, 0, 1);
+  SetObjectDestRect(1, 10, 10, 16, 16);
+  SetObjectBlendMode(1, 0);
+  SetObjectTexturePair(1, 2, 0);
+  SetObjectShader(1, 0.25f, 2);
+  ASSERT_EQ(gObjects[1].ShaderOn, 1);
+  ASSERT_EQ(Render(), 1);
+  EXPECT_TRUE(Near(Pixel(12, 12), static_cast<uint32_t>(Unorm(0.75)) << 16 | static_cast<uint32_t>(Unorm(0.25))));
+  // The next object draws with the texture stages again.
+  CreateTextureObject(2, 1, 1, 1);
+  SetObjectDestRect(2, 40, 10, 16, 16);
+  ASSERT_EQ(Render(), 1);
+  EXPECT_EQ(Pixel(42, 12), 0xFF0000u);
+  // Without a shader the second texture has no effect; a second slot without tiles draws nothing.
+  gObjects[1].ShaderOn = 0;
+  ASSERT_EQ(Render(), 1);
+  EXPECT_EQ(Pixel(12, 12), 0xFF0000u);
+  SetObjectTexturePair(1, 9, 0);
+  ASSERT_EQ(Render(), 1);
+  EXPECT_EQ(Pixel(12, 12), 0u);
+}
+
+TEST_F(TwoTextureTest, MakeOpaqueDropsTheSecondTextureAndFillsAlpha) {
+  ASSERT_EQ(LoadPicture(1, "a.tga", 16, 16, std::vector<uint32_t>(256, 0x20FF0000u), 1, 1), 1);
+  CreateTextureObject(1, 1, 0, 1);
+  SetObjectTexturePair(1, 1, 0);
+  MakeObjectTextureOpaque(1);
+  EXPECT_EQ(gObjects[1].SecondTexture, -1);
+  SetObjectDestRect(1, 10, 10, 16, 16);
+  ASSERT_EQ(Render(), 1);
+  EXPECT_EQ(Pixel(12, 12), 0xFF0000u);
+}
+
+}  // namespace
+}  // namespace kvtest

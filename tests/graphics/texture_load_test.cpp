@@ -267,3 +267,45 @@ TEST_F(TextureLoadTest, SlotNumbersAreChecked) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+class TextureColourTest : public GraphicsTest {};
+
+TEST_F(TextureColourTest, ToneCurvesAndColourLevelsApplyAtLoad) {
+  std::vector<uint8_t> negative(256);
+  for (int i = 0; i < 256; ++i) negative[i] = static_cast<uint8_t>(255 - i);
+  Put("neg.tc", negative);
+  Put("p.tga", Tga32(2, 1, {0x80FF0000u, 0xFF102030u}));
+  ASSERT_EQ(LoadImageTexture(1, "p.tga", 1, 0, 0, "neg.tc", nullptr, 256, nullptr, 256, 0), 1);
+  plat::GpuLockedRect lr{};
+  ASSERT_EQ(plat::GpuLockTexture(gTextureSlots[1].Tiles[0], 0, nullptr, plat::kLockReadOnly, &lr), plat::kGpuOk);
+  const uint32_t* t = static_cast<const uint32_t*>(lr.bits);
+  EXPECT_EQ(t[0], 0x8000FFFFu) << "alpha kept";
+  EXPECT_EQ(t[1], 0xFFEFDFCFu);
+  plat::GpuUnlockTexture(gTextureSlots[1].Tiles[0], 0);
+  EXPECT_STREQ(gTextureSlots[1].ToneCurve, "neg.tc");
+
+  // Level 0: grey. Pixels weigh red by 77; palettes (kept red-first) weigh their first byte by 28.
+  ASSERT_EQ(LoadImageTexture(1, "p.tga", 1, 0, 0, nullptr, nullptr, 0, nullptr, 256, 0), 1);
+  ASSERT_EQ(plat::GpuLockTexture(gTextureSlots[1].Tiles[0], 0, nullptr, plat::kLockReadOnly, &lr), plat::kGpuOk);
+  EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[0], 0x804C4C4Cu);
+  plat::GpuUnlockTexture(gTextureSlots[1].Tiles[0], 0);
+  kvtool::TgaFixture f;
+  f.width = 1;
+  f.height = 1;
+  f.bitsPerPixel = 8;
+  f.imageType = 1;
+  f.mapEntryBits = 24;
+  f.colorMap = {0, 0, 255};  // red
+  f.pixels = {0};
+  Put("red8.tga", kvtool::MakeTga(f));
+  ASSERT_EQ(LoadImageTexture(1, "red8.tga", 0, 0, 0, nullptr, nullptr, 0, nullptr, 256, 0), 1);
+  ASSERT_EQ(plat::GpuLockTexture(gTextureSlots[1].Tiles[0], 0, nullptr, plat::kLockReadOnly, &lr), plat::kGpuOk);
+  EXPECT_EQ(static_cast<const uint32_t*>(lr.bits)[0] & 0xFFFFFF, 0x1B1B1Bu);
+  plat::GpuUnlockTexture(gTextureSlots[1].Tiles[0], 0);
+}
+
+}  // namespace
+}  // namespace kvtest
