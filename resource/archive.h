@@ -58,8 +58,9 @@ struct ArchiveSlot {
   std::vector<std::string> subFolders;
 };
 
-// The asynchronous whole-file loader's job record. The caller owns it; once done is set it joins
-// the thread with plat::CloseThread(thread) and frees buffer with FreeFileBuffer.
+// The asynchronous whole-file loader's job record. The caller owns it and keeps it and the manager
+// alive while the thread runs; once done is set it joins the thread with plat::CloseThread(thread)
+// and frees buffer with FreeFileBuffer. Setting cancel ends the load early.
 struct AsyncLoadJob {
   std::atomic<uint8_t> done{0};
   std::atomic<uint8_t> cancel{0};
