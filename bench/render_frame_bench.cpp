@@ -15,13 +15,13 @@
 
 namespace {
 
-void WriteImage(const std::string& path, int32_t w, int32_t h, uint32_t seed) {
+void WriteImage(const std::string& path, int32_t w, int32_t h, uint32_t start) {
   kvtool::TgaFixture f;
   f.width = w;
   f.height = h;
   f.bitsPerPixel = 32;
   f.pixels.resize(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<uint8_t>((i * 31 + seed) >> 3);
+  for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = static_cast<uint8_t>((i * 31 + start) >> 3);
   auto bytes = kvtool::MakeTga(f);
   WriteWholeFile(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
