@@ -23,7 +23,9 @@ bool HasRequired(FcPattern* font) {
 }  // namespace
 
 bool FindJapaneseFont(std::string* path, int* faceIndex) {
-  if (!FcInit()) return false;
+  // A private configuration, released at once: the shared one would stay allocated to the end.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
   bool found = false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Noto Sans CJK JP"));
@@ -32,10 +34,10 @@ bool FindJapaneseFont(std::string* path, int* faceIndex) {
   FcCharSet* need = FcCharSetCreate();
   for (FcChar32 c : kRequired) FcCharSetAddChar(need, c);
   FcPatternAddCharSet(pattern, FC_CHARSET, need);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   if (match && HasRequired(match)) {
     FcChar8* file = nullptr;
     int index = 0;
@@ -49,6 +51,7 @@ bool FindJapaneseFont(std::string* path, int* faceIndex) {
   if (match) FcPatternDestroy(match);
   FcCharSetDestroy(need);
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return found;
 }
 
