@@ -41,7 +41,7 @@ test-tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_SANITIZE=thread
 	@set -e; for a in $(TSAN_AREAS); do \
 	  if [ -d tests/$$a ]; then cmake --build build-tsan -j $(JOBS) --target tests_$$a; fi; done
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L '$(shell echo $(TSAN_AREAS) | tr ' ' '|')' --no-tests=ignore
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(TSAN_AREAS) | tr ' ' '|'))\.' --no-tests=ignore
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
