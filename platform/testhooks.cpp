@@ -405,6 +405,8 @@ uint32_t NextPresentedFrame() { return ++gHooks.presented; }
 void OnFrameReadyToSwap(uint32_t frameNumber) {
   if (gHooks.capturePath.empty()) return;
   if (gHooks.captureAt == 0) {
+    // Kept for the capture at exit; with a known last frame only from there on.
+    if (gHooks.exitAfter != 0 && frameNumber < gHooks.exitAfter) return;
     ReadBackWindow(&gHooks.keptFrame, &gHooks.keptW, &gHooks.keptH);
   } else if (gHooks.captureAt == frameNumber && !gHooks.captureWritten) {
     ReadBackWindow(&gHooks.keptFrame, &gHooks.keptW, &gHooks.keptH);
@@ -421,7 +423,15 @@ void OnFramePresented(uint32_t frameNumber) {
   QueueMessage(gWs.real, WM_CLOSE, 0, 0);
 }
 
-void OnRealWindowClosing() { WriteCaptureAtExit(); }
+void OnRealWindowClosing() {
+  bool pending = !gHooks.capturePath.empty() && gHooks.captureAt == 0 && !gHooks.captureWritten;
+  // Ended before the frames were kept: what the window shows now.
+  if (pending && gHooks.keptFrame.empty() && gWs.sdl) {
+    RepaintWindow(nullptr, false);
+    ReadBackWindow(&gHooks.keptFrame, &gHooks.keptW, &gHooks.keptH);
+  }
+  WriteCaptureAtExit();
+}
 
 bool CaptureLastFrame(const std::string& pngPath) {
   if (!gHooks.keptFrame.empty()) return WritePng(pngPath, gHooks.keptFrame, gHooks.keptW, gHooks.keptH);

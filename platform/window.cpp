@@ -74,6 +74,8 @@ bool CreateSdlWindow(Window* w) {
     return false;
   }
   SDL_GL_MakeCurrent(gWs.sdl, gWs.gl);
+  gWs.applied = WindowSystem::Applied{true, (w->style & WS_CAPTION) != 0, (w->style & WS_MAXIMIZEBOX) != 0,
+                                      w->rect.left, w->rect.top, width > 0 ? width : 1, height > 0 ? height : 1};
   gWs.mouseInside = false;
   gWs.mouseDown = {};
   gWs.mousePressedSinceFrame = {};
@@ -88,6 +90,7 @@ void DestroySdlWindow() {
   gWs.sdl = nullptr;
   gWs.real = nullptr;
   gWs.desktopFullScreen = false;
+  gWs.applied = WindowSystem::Applied{};
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ void OnWindowEvent(const SDL_WindowEvent& e, PumpMode mode) {
       if (!gWs.desktopFullScreen && (e.data1 != w->rect.left || e.data2 != w->rect.top)) {
         int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
         w->rect = Rect{e.data1, e.data2, e.data1 + width, e.data2 + height};
+        gWs.applied.x = e.data1;  // where the desktop put it is where it is
+        gWs.applied.y = e.data2;
         Point p{0, 0};
         ClientToScreen(w, &p);
         QueueMessage(w, WM_MOVE, 0, PackPoint(p.x, p.y));

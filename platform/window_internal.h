@@ -42,6 +42,13 @@ struct WindowSystem {
   Window* real = nullptr;
   Window* focus = nullptr;
   bool desktopFullScreen = false;  // SDL's desktop full-screen state is on
+  // What was last given to SDL, so that an unchanged placement (the device moves the window to
+  // its place at every present in one mode) costs no call to the desktop.
+  struct Applied {
+    bool valid = false;
+    bool bordered = false, resizable = false;
+    int x = 0, y = 0, w = 0, h = 0;
+  } applied;
   std::function<void()> redrawHook;
   // The cursor in window coordinates of the real window (menu bar included), tracked from the
   // events so that injected events move it exactly like real ones.

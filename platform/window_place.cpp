@@ -5,6 +5,7 @@
 // desktop's window manager and lie outside them, so AdjustWindowRect adds nothing for WS_CAPTION
 // or a border; only an attached menu bar (drawn by us inside the SDL window, above the client
 // area) makes the outer rectangle taller, by SM_CYMENU.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/window.h"
@@ -54,13 +55,17 @@ void ApplySdlGeometry(Window* w) {
   if (desktopFull != gWs.desktopFullScreen) {
     SDL_SetWindowFullscreen(gWs.sdl, desktopFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     gWs.desktopFullScreen = desktopFull;
+    gWs.applied.valid = false;
   }
   if (desktopFull) return;
-  SDL_SetWindowBordered(gWs.sdl, caption ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowResizable(gWs.sdl, (w->style & WS_MAXIMIZEBOX) ? SDL_TRUE : SDL_FALSE);
-  int width = r.right - r.left, height = r.bottom - r.top;
-  SDL_SetWindowSize(gWs.sdl, width > 0 ? width : 1, height > 0 ? height : 1);
-  SDL_SetWindowPosition(gWs.sdl, r.left, r.top);
+  WindowSystem::Applied& a = gWs.applied;
+  bool resizable = (w->style & WS_MAXIMIZEBOX) != 0;
+  int width = std::max(r.right - r.left, 1), height = std::max(r.bottom - r.top, 1);
+  if (!a.valid || a.bordered != caption) SDL_SetWindowBordered(gWs.sdl, caption ? SDL_TRUE : SDL_FALSE);
+  if (!a.valid || a.resizable != resizable) SDL_SetWindowResizable(gWs.sdl, resizable ? SDL_TRUE : SDL_FALSE);
+  if (!a.valid || a.w != width || a.h != height) SDL_SetWindowSize(gWs.sdl, width, height);
+  if (!a.valid || a.x != r.left || a.y != r.top) SDL_SetWindowPosition(gWs.sdl, r.left, r.top);
+  a = WindowSystem::Applied{true, caption, resizable, r.left, r.top, width, height};
 }
 
 int32_t GetWindowLong(WindowHandle handle, int index) {
@@ -77,8 +82,12 @@ int32_t SetWindowLong(WindowHandle handle, int index, int32_t value) {
   w->style = static_cast<uint32_t>(value);
   // The frame (border, maximise box) changes at once; the placement follows with SetWindowPos.
   if (w->real && gWs.sdl && !gWs.desktopFullScreen) {
-    SDL_SetWindowBordered(gWs.sdl, (w->style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(gWs.sdl, (w->style & WS_MAXIMIZEBOX) ? SDL_TRUE : SDL_FALSE);
+    WindowSystem::Applied& a = gWs.applied;
+    bool caption = (w->style & WS_CAPTION) != 0, resizable = (w->style & WS_MAXIMIZEBOX) != 0;
+    if (a.bordered != caption) SDL_SetWindowBordered(gWs.sdl, caption ? SDL_TRUE : SDL_FALSE);
+    if (a.resizable != resizable) SDL_SetWindowResizable(gWs.sdl, resizable ? SDL_TRUE : SDL_FALSE);
+    a.bordered = caption;
+    a.resizable = resizable;
   }
   return old;
 }
