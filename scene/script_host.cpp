@@ -1,10 +1,147 @@
-// The script host: the game's root machine and its start, save and restore.
+// The script host: the game's root machine, its start at an entry, its save into a slot file and
+// its restore from one.
 #include "scene/script_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/report.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "platform/text.h"
+#include "resource/files.h"
+#include "scene/system_save.h"
+#include "script/globals.h"
 
 ScriptVM* gScriptVm = nullptr;
 
+namespace {
+
+constexpr uint32_t kGameScriptFolderLength = 9;
+constexpr uint32_t kSavedChildLevels = 4;
+constexpr const char* kGameFuncFile = "VKScriptFuncEx.fnc";
+
+const ScriptFunc* gCommandTable = nullptr;
+
+void ReleaseMachine() {
+  if (!gScriptVm) return;
+  DeleteScriptVm(gScriptVm, 1);
+  gScriptVm = nullptr;
+}
+
+ScriptVM* NewMachine() {
+  ScriptVM* vm = new ScriptVM;
+  InitScriptVm(vm);
+  return vm;
+}
+
+void LoadGameGlobals() { VKS_LoadGlobal(nullptr, kGameScriptFolder, kGameScriptFolderLength, 0, 0); }
+
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+ScriptVM* Innermost() {
+  ScriptVM* vm = gScriptVm;
+  while (vm && vm->child) vm = vm->child;
+  return vm;
+}
+
+}  // namespace
+
+void SetGameCommandTable(const ScriptFunc* table) { gCommandTable = table; }
+const ScriptFunc* GetGameCommandTable() { return gCommandTable; }
+
 int32_t StartGameScript(const char* name, int32_t entry) {
-  (void)name;
-  (void)entry;
-  return 0;
+  ReleaseMachine();
+  gScriptVm = NewMachine();
+  LoadGameGlobals();
+  if (gSettings.gvflagWindow) OpenGlobalDialog();
+  SetScriptDir(gScriptVm, kGameScriptFolder, kGameScriptFolderLength);
+  LoadScriptFile(gScriptVm, name);
+  SetCurrentScript(name);
+  LoadScriptFuncTable(gScriptVm, kGameFuncFile, gCommandTable);
+  return StartScriptEntry(gScriptVm, static_cast<uint32_t>(entry), 0);
+}
+
+int32_t RestoreGameScript(const uint8_t* block, uint32_t length) {
+  // The new chain is built beside the running game, which stays until the image has proved sound.
+  ScriptVM* vm = NewMachine();
+  SetScriptDir(vm, kGameScriptFolder, kGameScriptFolderLength);
+  LoadScriptFuncTable(vm, kGameFuncFile, gCommandTable);
+  const uint32_t used = RestoreVmChain(vm, block, length);
+  const bool globalsThere = used != 0 && length - used >= 8 && GetU32(block + used) <= length - used;
+  if (!globalsThere) {
+    if (used != 0) WarningBox(nullptr, "%s", SJIS("グローバル変数のセーブデータが壊れています。"));
+    DeleteScriptVm(vm, 1);
+    return 0;
+  }
+  ReleaseMachine();
+  gScriptVm = vm;
+  LoadGameGlobals();
+  LoadGlobals(block + used, length - used);
+  SetCurrentScript(GetInnermostScriptName(gScriptVm));
+  if (gSettings.gvflagWindow) {
+    OpenGlobalDialog();
+    NotifyAllGlobals();
+  }
+  return 1;
+}
+
+int32_t SaveGameScript(const char* path) {
+  if (!gScriptVm) {
+    WarningBox(nullptr, "%s", SJIS("スクリプトがないため、セーブできません。超異常。"));
+    return 0;
+  }
+  uint8_t* chain = nullptr;
+  uint8_t* globals = nullptr;
+  const uint32_t chainSize = SaveVmChain(gScriptVm, &chain, kSavedChildLevels);
+  if (chainSize == 0) WarningBox(nullptr, "%s", SJIS("スクリプト本体のセーブ失敗。"));
+  const uint32_t globalsSize = SaveGlobals(&globals);
+  if (globalsSize == 0) WarningBox(nullptr, "%s", SJIS("スクリプト、GlobalFlagのセーブ失敗。"));
+  int32_t ok = 0;
+  if (chainSize != 0) {
+    if (AppendToFile(path, chain, chainSize) != chainSize) {
+      WarningBox(nullptr, "%s", SJIS("追記失敗。スクリプト本体。"));
+    } else if (globalsSize != 0) {
+      // Only behind a whole chain image: the globals must never land where the chain belongs.
+      if (AppendToFile(path, globals, globalsSize) != globalsSize) {
+        WarningBox(nullptr, "%s", SJIS("追記失敗。GlobalFlag。"));
+      } else {
+        ok = 1;
+      }
+    }
+  }
+  std::free(chain);
+  std::free(globals);
+  return ok;
+}
+
+void DestroyGameScript() { ReleaseMachine(); }
+
+int32_t SetStartScriptName(const char* name) {
+  std::snprintf(gCurrentScriptName, sizeof(gCurrentScriptName), "%s", name ? name : "");
+  return 1;
+}
+
+int32_t InvokeGameScriptFile(const char* name, int32_t entry) {
+  ScriptVM* vm = Innermost();
+  if (!vm) return 0;
+  ScriptCallBlock block{};
+  block.arg[0].type = kTypeString;
+  std::string text = name ? name : "";  // whole: a name too long is refused by the loader
+  block.arg[0].str = text.data();
+  block.arg[1].i = entry;
+  return InvokeScriptFile(vm, &block);
+}
+
+int32_t InvokeGameScriptEntry(int32_t entry) {
+  ScriptVM* vm = Innermost();
+  if (!vm) return 0;
+  ScriptCallBlock block{};
+  block.arg[0].i = entry;
+  return InvokeScriptEntry(vm, &block);
 }

@@ -183,3 +183,34 @@ int32_t ExecOperator(ScriptVM* vm);
 // The next code word (ip += 4). A fetch outside the code ends the machine with a warning and gives 0.
 uint32_t FetchCodeInt(ScriptVM* vm);
 float FetchCodeFloat(ScriptVM* vm);
+
+// ---- calls ----
+// The built-in functions of ids 0 to 18 (0 to 2 are dispatched before the table).
+inline constexpr int kScriptBuiltinCount = 19;
+extern const ScriptFunc gBuiltinFuncs[kScriptBuiltinCount];
+// Executes call instruction 4; the called function's result.
+int32_t CallFunction(ScriptVM* vm);
+// Id 0: asks the root to switch to another file (carried out by RunScript).
+int32_t RequestSload(ScriptVM* vm, ScriptCallBlock* block);
+// Id 1 and id 2: a child machine runs another file, or another entry of this file.
+int32_t InvokeScriptFile(ScriptVM* vm, ScriptCallBlock* block);
+int32_t InvokeScriptEntry(ScriptVM* vm, ScriptCallBlock* block);
+// Carries out a pending switch on a root machine; 1, or 0 when refused.
+int32_t ExecuteSload(ScriptVM* vm, const char* name, uint32_t entry);
+
+// ---- machine state images ----
+inline constexpr uint32_t kVmImageSize = 53648;
+inline constexpr uint32_t kVmChainHeaderSize = 12;
+// The chain as an image with room for n child levels (std::malloc'd into *out, the caller frees
+// it); its size, or 0.
+uint32_t SaveVmChain(ScriptVM* root, uint8_t** out, uint32_t n);
+// Rebuilds the chain from an image of length bytes into root; the stored size, or 0 when the
+// image is refused or a level's script cannot be loaded (root is then left ended, with no chain).
+uint32_t RestoreVmChain(ScriptVM* root, const uint8_t* image, uint32_t length);
+// The global variables as a name-keyed image (std::malloc'd); its size, or 0.
+uint32_t SaveGlobals(uint8_t** out);
+// Restores the variables from an image of at most length bytes; the stored size, or 0.
+uint32_t LoadGlobals(const uint8_t* image, uint32_t length);
+// Restores one entry (name matched against the leading bytes of each variable's name); the
+// entry's length, or 0 when it does not fit.
+uint32_t LoadGlobalEntry(const uint8_t* entry, uint32_t length);

@@ -36,3 +36,8 @@ void CutStringTable(char** table, const char* data, size_t size, const char* fil
 int ReadCodeHeader(ScriptVM* vm, const uint8_t* code, uint32_t size, const char* fileName);
 // Reads ".fnc" data into the definitions and binds the handlers; 1, or 0 when damaged at its head.
 int32_t ReadFuncTableData(const uint8_t* data, size_t size, const char* fileName, const ScriptFunc* handlers);
+
+// Control instruction 0 (its sub-code follows); the yield result.
+int32_t ExecControl(ScriptVM* vm);
+// The top value as an integer: a float truncated toward zero, a string 0.
+int32_t PopInt(ScriptVM* vm);

@@ -73,11 +73,13 @@ class ScriptTest : public ::testing::Test {
   void WriteText(const std::string& folder, const std::string& name, const std::string& text) {
     Write(folder, name, Bytes(text));
   }
-  // Assembles source into folder/name.bnr and .txt.
+  // Assembles source into folder/name.bnr and .txt (a script without strings gets a table of one
+  // empty field, since an empty table file cannot be read).
   void Assemble(const std::string& folder, const std::string& name, const std::string& source) {
     AssembledScript s;
     std::string error;
     ASSERT_TRUE(AssembleScript(source, &s, &error)) << error;
+    if (s.txt.empty()) s.txt.push_back(',');
     Write(folder, name + ".bnr", s.bnr);
     Write(folder, name + ".txt", s.txt);
   }

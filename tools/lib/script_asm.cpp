@@ -407,6 +407,13 @@ bool AssembleScript(const std::string& source, AssembledScript* out, std::string
     std::vector<std::string> tokens;
     if (!Tokenize(&a, text, &tokens)) break;
     if (tokens.empty()) continue;
+    // "label:statement" written without a blank.
+    if (size_t colon = tokens[0].find(':'); colon != std::string::npos && colon + 1 < tokens[0].size() &&
+                                            IsLabelName(tokens[0].substr(0, colon))) {
+      std::string rest = tokens[0].substr(colon + 1);
+      tokens[0].resize(colon + 1);
+      tokens.insert(tokens.begin() + 1, rest);
+    }
     // "label: statement" on one line.
     if (tokens[0].size() > 1 && tokens[0].back() == ':' && tokens.size() > 1) {
       if (!Statement(&a, {tokens[0]})) break;
