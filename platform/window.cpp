@@ -93,6 +93,17 @@ void DestroySdlWindow() {
   gWs.applied = WindowSystem::Applied{};
 }
 
+// The offscreen driver neither minimises nor restores; its report comes from here instead, so
+// that the window's state and its WM_SIZE follow as on a desktop.
+void PushStateEventWhenHeadless(Uint8 kind) {
+  if (!IsHeadless() || !gWs.sdl) return;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(gWs.sdl);
+  e.window.event = kind;
+  SDL_PushEvent(&e);
+}
+
 }  // namespace
 
 bool IsHeadless() {
@@ -263,8 +274,10 @@ bool ShowWindow(WindowHandle handle, int command) {
       SDL_ShowWindow(gWs.sdl);
       if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {
         SDL_MinimizeWindow(gWs.sdl);
+        PushStateEventWhenHeadless(SDL_WINDOWEVENT_MINIMIZED);
       } else if (command == SW_RESTORE && w->minimised) {
         SDL_RestoreWindow(gWs.sdl);
+        PushStateEventWhenHeadless(SDL_WINDOWEVENT_RESTORED);
       }
       // SW_SHOWMAXIMIZED shows the window at its size: the game window never maximises.
     }

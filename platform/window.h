@@ -4,9 +4,11 @@
 // carries the game. Windows are addressed by WindowHandle: the first window created with a visible
 // style becomes the real window; a later window owned by it (the full-screen menu-bar pop-up
 // "menuWnd") is drawn as an overlay band at the top of the real window while it is shown.
-// Windowed mode with a menu: the real window is taller than the client area by the menu-bar
-// height and the bar is drawn above the client area; client coordinates never include it. Full
-// screen is a borderless window over the whole screen (desktop mode, no mode change).
+// While a menu is attached (SetMenu) the real window is taller than the client area by the
+// menu-bar height and the bar is drawn above the client area; client coordinates never include
+// it. Full screen (a style without WS_CAPTION over the whole screen, the menu detached) is a
+// borderless window over the whole screen (SDL's desktop full screen: no mode change). The window
+// is not resizable by the user; WS_MAXIMIZEBOX only offers the maximise button.
 //
 // Messages keep the Windows numbering and parameters the program reads (WM_SIZE with wParam 1 =
 // minimised, WM_SYSCOMMAND SC_MAXIMIZE from the maximise button, WM_MOUSEWHEEL with the signed
@@ -102,7 +104,10 @@ bool InitWindowSystem();
 void ShutdownWindowSystem();
 bool IsHeadless();
 
-// RegisterClass / CreateWindowEx / DestroyWindow / DefWindowProc.
+// RegisterClass / CreateWindowEx / DestroyWindow / DefWindowProc. Registering a class name twice
+// fails, as on the desktop. A window without a menu and without an owner gets its class menu.
+// DestroyWindow destroys the owned windows first. DefWindowProc: WM_CLOSE destroys the window,
+// SC_CLOSE closes it, Alt+F4 asks SC_CLOSE, SC_MINIMIZE / SC_RESTORE do so, the rest returns 0.
 bool RegisterWindowClass(const char* className, WindowProc proc, int menuResource);
 WindowHandle CreateWindow(const char* className, const char* title, uint32_t style, int x, int y,
                           int width, int height, WindowHandle owner, MenuHandle menu);

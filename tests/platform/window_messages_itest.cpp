@@ -244,3 +244,28 @@ TEST_F(WindowMessages, SetFocusTellsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowMessages, SystemMinimiseAndRestoreFollowTheDesktop) {
+  plat::WindowHandle w = MakeWindow(320, 180);
+  ASSERT_NE(w, nullptr);
+  Drain();
+  // The default procedure carries out the system commands; the state comes back as WM_SIZE.
+  plat::DefWindowProc(w, plat::WM_SYSCOMMAND, plat::SC_MINIMIZE, 0);
+  std::vector<plat::Message> got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, plat::WM_SIZE);
+  EXPECT_EQ(got[0].wParam, plat::SIZE_MINIMIZED);
+  EXPECT_TRUE(plat::IsIconic(w));
+  plat::DefWindowProc(w, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
+  got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wParam, plat::SIZE_RESTORED);
+  EXPECT_FALSE(plat::IsIconic(w));
+  // The screen saver's requests change nothing.
+  EXPECT_EQ(plat::DefWindowProc(w, plat::WM_SYSCOMMAND, plat::SC_SCREENSAVE, 0), 0);
+  EXPECT_TRUE(Drain().empty());
+}
+
+}  // namespace
