@@ -111,7 +111,9 @@ GpuResult GpuCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uin
       (width > 1024 || height > 1024)) {
     return kGpuErrOutOfVideoMemory;
   }
-  GpuResult check = GpuCheckTextureFormat(s.params.backBufferFormat, usage, format);
+  // The desktop format under the back buffer (an A8R8G8B8 back buffer sits on an X8R8G8B8 desktop).
+  GpuFormat adapter = s.params.backBufferFormat == kFormatA8R8G8B8 ? kFormatX8R8G8B8 : s.params.backBufferFormat;
+  GpuResult check = GpuCheckTextureFormat(adapter, usage, format);
   if (check != kGpuOk) return kGpuErrInvalidCall;
   *out = GpuNewTexture(width, height, levels, usage, format, pool);
   return kGpuOk;
