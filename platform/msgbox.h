@@ -2,7 +2,10 @@
 //
 // While a box is open the layer shows the last presented frame with the box drawn on top (Dear
 // ImGui, a Japanese font found with fontconfig) and pumps events in a nested loop; the program's
-// frame tick never runs meanwhile. Before the window exists, SDL's own message box is used.
+// frame tick never runs meanwhile. Before the window is on screen, SDL's own message box is used;
+// headless, the safe answer is taken at once (IDOK for OK boxes, IDNO for Yes/No, IDCANCEL where
+// there is a Cancel button). Enter presses the first button; Escape cancels where the box has
+// Cancel (an OK box: OK); a Yes/No box waits for its answer.
 // Caption and text are bytes in the given code page. Results: IDOK 1, IDYES 6, IDNO 7.
 // Scripted answers (testhooks.h) replace the interaction in tests and headless runs; every box
 // shown is logged there. Main thread only.
