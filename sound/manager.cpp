@@ -185,15 +185,16 @@ void SetVoiceNumbering(SoundManager* m, int32_t a, int32_t b) {
 
 void SoundWaitStep() {
   plat::SleepMs(1);
-  // The driven clock's sleep returns at once on the driving thread: let the worker run.
-  if (plat::IsClockDriven()) std::this_thread::yield();
+  // The driven clock's sleep returns at once on the driving thread (game time moves 1 ms a
+  // step): give the worker real time to reach its end, so that the clock does not race ahead.
+  if (plat::IsClockDriven()) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 bool WaitForSoundThreads(SoundManager* m) {
   auto settled = [m] {
     for (SoundObject* s = m->head; s != nullptr; s = s->next) {
       if (s->streamThread != nullptr && s->streamDone.load(std::memory_order_acquire) == 0 &&
-          s->wakeupsHandled.load(std::memory_order_acquire) < plat::GetNotifyCount(s->buffer))
+          s->wakeupsHandled.load(std::memory_order_acquire) < plat::GetNotifyCount(s->buffer) - s->notifyBase)
         return false;
       if (s->fadeThread != nullptr && s->fadeDone.load(std::memory_order_acquire) == 0 &&
           s->fadeSeenMs.load(std::memory_order_acquire) != plat::TimeGetTime())

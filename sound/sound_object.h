@@ -53,7 +53,8 @@ struct SoundObject {
   plat::Thread* fadeThread = nullptr;
   std::atomic<int32_t> streamDone{1};    // the thread's last act sets it
   std::atomic<int32_t> fadeDone{1};
-  std::atomic<uint32_t> wakeupsHandled{0};
+  std::atomic<uint32_t> wakeupsHandled{0};  // notifications handled since the thread started
+  uint32_t notifyBase = 0;                   // the buffer's notification count at that start
   std::array<plat::Event*, 3> events{};
   plat::SoundBuffer* buffer = nullptr;
   plat::SoundNotify* notify = nullptr;

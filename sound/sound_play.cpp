@@ -9,6 +9,10 @@ namespace {
 
 bool StartThread(SoundObject* s, plat::Thread** slot, std::atomic<int32_t>* done, uint32_t (*body)(SoundObject*),
                  int priority) {
+  if (slot == &s->streamThread) {
+    s->notifyBase = plat::GetNotifyCount(s->buffer);
+    s->wakeupsHandled.store(0, std::memory_order_release);
+  }
   done->store(0, std::memory_order_release);
   *slot = plat::CreateThread([s, body] { return body(s); }, priority);
   if (*slot == nullptr) done->store(1, std::memory_order_release);
