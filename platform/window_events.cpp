@@ -154,7 +154,8 @@ void OnKey(const SDL_KeyboardEvent& e, PumpMode mode) {
   if (!down || wasDown || e.repeat) l |= intptr_t{1} << 30;
   if (!down) l |= intptr_t{1} << 31;
   uint32_t message = down ? WM_KEYDOWN : WM_KEYUP;
-  if (alt || MessageKey(vk) == VK_MENU) message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+  // Alt combinations, Alt itself and F10 are system keys.
+  if (alt || MessageKey(vk) == VK_MENU || vk == VK_F10) message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
   QueueMessage(w, message, static_cast<uintptr_t>(MessageKey(vk)), l);
 }
 
