@@ -1,6 +1,9 @@
 // Window placement: the menu bar above the client area, the switch to the full-screen style and
 // back as the shell and the graphics device make it, the class menu and the owned pop-up.
+#include <string>
+
 #include "platform/menu.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "tests/platform/window_fixture.h"
 
@@ -161,6 +164,15 @@ TEST_F(WindowPlacement, ClassMenuAndTheOwnedPopup) {
   // An unknown class makes no window.
   EXPECT_EQ(plat::CreateWindow("KvNoSuchClass", "x", kTestWindowedStyle, 0, 0, 10, 10, nullptr, nullptr), nullptr);
   plat::SetMenuResource(104, nullptr);
+}
+
+TEST_F(WindowPlacement, TitleIsShownInUtf8AndTheScreenSaverIsOff) {
+  plat::WindowHandle w = MakeWindow(320, 180);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(plat::SetWindowText(w, SJIS("Kovarine Tamberly　体験版")));
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(Sdl())), "Kovarine Tamberly　体験版");
+  EXPECT_EQ(plat::GetWindowTitle(w), std::string(SJIS("Kovarine Tamberly　体験版")));
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
 }  // namespace
