@@ -405,4 +405,16 @@ bool WriteFileBytes(const std::string& nativePath, const std::vector<uint8_t>& d
   return std::fclose(f) == 0 && ok;
 }
 
+bool ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* data) {
+  std::FILE* f = std::fopen(nativePath.c_str(), "rb");
+  if (f == nullptr) return false;
+  data->clear();
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data->insert(data->end(), buffer, buffer + n);
+  bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
 }  // namespace kvtool

@@ -56,5 +56,6 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint16
                                      float quality = 0.4f, int serial = 1);
 
 bool WriteFileBytes(const std::string& nativePath, const std::vector<uint8_t>& data);
+bool ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* data);
 
 }  // namespace kvtool
