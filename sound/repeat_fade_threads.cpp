@@ -7,16 +7,15 @@ uint32_t RepeatThread(SoundObject* s) {
   plat::WaitForEvent(s->events[0], plat::kInfinite);
   plat::EnterCriticalSection(gSoundLock);
   s->loops.fetch_sub(1);
-  s->wakeupsHandled.fetch_add(1, std::memory_order_acq_rel);
   while (s->loops.load() > 0 && s->state.load() != kSoundStopped) {
     plat::PlayBuffer(s->buffer, 0);
     // A stop between the check and the replay must not be undone.
     if (s->state.load() == kSoundStopped) plat::StopBuffer(s->buffer);
     plat::LeaveCriticalSection(gSoundLock);
+    s->wakeupsHandled.fetch_add(1, std::memory_order_acq_rel);
     plat::WaitForEvent(s->events[0], plat::kInfinite);
     plat::EnterCriticalSection(gSoundLock);
     s->loops.fetch_sub(1);
-    s->wakeupsHandled.fetch_add(1, std::memory_order_acq_rel);
   }
   s->loops = 0;
   s->state = kSoundStopped;
