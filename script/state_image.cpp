@@ -36,9 +36,12 @@ constexpr size_t kBlockSize = 532, kBlkKind = 0, kBlkCaseCount = 8, kBlkEnd = 12
 
 static_assert(at::kEntryOffset == at::kEntryId + 4 * kScriptEntryMax);
 static_assert(at::kState == at::kEntryOffset + 4 * kScriptEntryMax);
+static_assert(at::kCode == at::kState + 4 && at::kStrings == at::kCode + 4);
 static_assert(at::kAuxStrings == at::kStrings + 4 * kScriptStringMax);
 static_assert(at::kAgain == at::kAuxStrings + 4 * kScriptStringMax);
 static_assert(at::kCallRetType == at::kCallArgs + at::kValueSize * kScriptArgMax + 4);
+static_assert(at::kCallRetStr == at::kCallRetType + 4 && at::kCallRetFloat == at::kCallRetStr + 4);
+static_assert(at::kCallVm == at::kCallRetInt + 4 && at::kCallUserParam == at::kCallVm + 4);
 static_assert(at::kUserParam == at::kCall + at::kCallSize);
 static_assert(at::kTop == at::kStack + at::kValueSize * kScriptStackSize);
 static_assert(at::kLocalFloat == at::kLocalInt + 4 * kScriptLocalArrays * kScriptLocalElems);
