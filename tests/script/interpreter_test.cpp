@@ -1,5 +1,8 @@
 // The interpreter: every control form over assembled programs, the frame loop with child machines,
 // file switches and the faults of damaged code.
+#include <fstream>
+#include <sstream>
+
 #include "platform/debug.h"
 #include "script_probe.h"
 
@@ -244,6 +247,41 @@ TEST_F(InterpreterTest, FailedFileSwitchEndsTheRoot) {
   EXPECT_EQ(vm->sloadPending, 0u);
   EXPECT_EQ(vm->code, nullptr);
   EXPECT_TRUE(Warned("[nothere.bnr] ファイルが開けません"));
+}
+
+}  // namespace
+}  // namespace scripttest
+
+namespace scripttest {
+namespace {
+
+std::string ReadExample(const char* name) {
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/tools/examples/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(InterpreterTest, TheToolsExampleRuns) {
+  Assemble(folder_, "hello", ReadExample("hello.vks"));
+  WriteFnc(folder_, "ex.fnc", ReadExample("hello_fnc.txt"));
+  WriteVrb(folder_, ReadExample("hello_vrb.txt"));
+  ASSERT_EQ(VKS_LoadGlobal(nullptr, folder_.c_str(), 3, 0, 1), 4);
+  const ScriptFunc handlers[] = {Probe, Probe, Probe3, nullptr};  // 130 takes the text command's place
+  VmPtr vm = NewVm(folder_.c_str());
+  LoadScriptFile(vm.get(), "hello");
+  LoadScriptFuncTable(vm.get(), "ex.fnc", handlers);
+  ASSERT_EQ(StartScriptEntry(vm.get(), 0, 0), 1);
+  Frames(vm.get(), 1);
+  EXPECT_EQ(TakeWarnings(), (Strings{"print[0]", "print[1]", "print[2]"}));
+  EXPECT_EQ(GetGlobalInt("counter"), 3);
+  ASSERT_EQ(Trace().size(), 1u);
+  EXPECT_EQ(plat::Cp932ToUtf8(Trace()[0]), "1:s:こんにちは、世界 i:1 i:0");
+  EXPECT_EQ(vm->state, kVmStopped);
+  ASSERT_EQ(StartScriptEntry(vm.get(), 1, 0), 1);
+  Frames(vm.get(), 1);
+  EXPECT_EQ(vm->localFloat[1][3], 2.5f);
+  EXPECT_EQ(TakeWarnings(), Strings{"print[2]"});
 }
 
 }  // namespace
