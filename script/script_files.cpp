@@ -109,16 +109,19 @@ const char* GetAuxString(ScriptVM* vm, int32_t index) {
   return vm->auxStrings[index];
 }
 
-void LoadScriptFile(ScriptVM* vm, const char* name) {
+void LoadScriptFile(ScriptVM* vm, const char* requested) {
   ResetScript(vm);
-  if (!name) name = "";
-  char fileName[kScriptNameSize + 8];
-  if (std::strlen(name) >= kScriptNameSize) {
+  if (!requested) requested = "";
+  if (std::strlen(requested) >= kScriptNameSize) {
     // The name field holds 63 bytes; a longer name would load one file under another's name.
-    WarningBox(nullptr, SJIS("[%s] ファイルが開けません"), name);
+    WarningBox(nullptr, SJIS("[%s] ファイルが開けません"), requested);
     FailLoad(vm);
     return;
   }
+  // The name may be one of the machine's own fields, which the load rewrites.
+  char name[kScriptNameSize];
+  CopyField(name, sizeof(name), requested);
+  char fileName[kScriptNameSize + 8];
   std::snprintf(fileName, sizeof(fileName), "%s.bnr", name);
   uint8_t* code = nullptr;
   uint32_t size = LoadFile(vm->dir, fileName, &code);
