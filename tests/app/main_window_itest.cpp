@@ -53,6 +53,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    ShutdownSubsystems(0);  // the device goes before its window, as on the quit path
     if (plat::IsWindow(gMainWindow)) plat::DestroyWindow(gMainWindow);
     plat::ShutdownWindowSystem();
     plat::SetScreenSizeOverride(0, 0);
