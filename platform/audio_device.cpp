@@ -49,7 +49,7 @@ int32_t OpenOutputDevice(SoundDevice* device) {
   // Headless runs have no speakers: SDL's dummy driver consumes the output in real time.
   const char* headless = std::getenv("KV_HEADLESS");
   if (headless != nullptr && std::strcmp(headless, "1") == 0 && std::getenv("SDL_AUDIODRIVER") == nullptr)
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
   if (!gSdlAudioUp) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
     gSdlAudioUp = true;
