@@ -231,6 +231,8 @@ void DestroyOffscreenGpuContext() {
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gTestContext.context));
   SDL_DestroyWindow(gTestContext.window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // When nothing else uses SDL, its hints and other state go too.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   gTestContext = GpuContextSource{};
 }
 
