@@ -14,6 +14,7 @@
 #include "lib/image_writer.h"
 #include "platform/gpu.h"
 #include "platform/testhooks.h"
+#include "draw_sanitizer.h"
 #include "support/testsupport.h"
 
 namespace kvtest {
@@ -36,6 +37,7 @@ class GraphicsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    Frame();  // waits for the device to finish before its objects go
     ReleaseAllGraphics(1);
     ReleaseGraphicsDevice();
     plat::GpuClearTestProfile();

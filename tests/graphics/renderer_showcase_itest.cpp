@@ -11,6 +11,7 @@
 #include "platform/gpu.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
+#include "draw_sanitizer.h"
 #include "support/testsupport.h"
 
 namespace kvtest {
