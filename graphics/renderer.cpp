@@ -33,7 +33,8 @@ void CaptureFrame(int32_t mode) {
   if (plat::GpuFailed(plat::GpuGetBackBuffer(0, &back))) return;
   plat::GpuSurfaceDesc desc{};
   plat::GpuLockedRect locked{};
-  if (plat::GpuFailed(plat::GpuGetSurfaceDesc(back, &desc)) ||
+  // Captures are 32-bit pictures: a back buffer of another depth gives none.
+  if (plat::GpuFailed(plat::GpuGetSurfaceDesc(back, &desc)) || plat::GpuFormatBytes(desc.format) != 4 ||
       plat::GpuFailed(plat::GpuLockRect(back, nullptr, plat::kLockReadOnly, &locked))) {
     plat::GpuRelease(back);
     return;

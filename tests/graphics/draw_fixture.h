@@ -107,7 +107,9 @@ class GraphicsTest : public ::testing::Test {
     plat::GpuSurface* back = nullptr;
     if (plat::GpuGetBackBuffer(0, &back) != plat::kGpuOk) return out;
     plat::GpuLockedRect lr{};
-    if (plat::GpuLockRect(back, nullptr, plat::kLockReadOnly, &lr) == plat::kGpuOk) {
+    plat::GpuSurfaceDesc desc{};
+    plat::GpuGetSurfaceDesc(back, &desc);
+    if (plat::GpuFormatBytes(desc.format) == 4 && plat::GpuLockRect(back, nullptr, plat::kLockReadOnly, &lr) == plat::kGpuOk) {
       out.resize(static_cast<size_t>(kW) * kH);
       for (int32_t y = 0; y < kH; ++y) {
         std::memcpy(&out[static_cast<size_t>(y) * kW], static_cast<const uint8_t*>(lr.bits) + static_cast<size_t>(y) * lr.pitch,

@@ -419,6 +419,10 @@ TEST_F(SixteenBitDesktopTest, OneBitAlphaIsCutAbove250) {
   plat::GpuUnlockTexture(s.Tiles[0], 0);
   // Masks need a 32-bit desktop.
   EXPECT_EQ(LoadImageTexture(1, "a.tga", kKindMask, 0, 0, nullptr, nullptr, 256, nullptr, 256, 0), 0);
+  // Frame captures are 32-bit pictures: a 16-bit back buffer gives no file.
+  std::filesystem::create_directories(dir_ / "tmp");
+  ASSERT_EQ(RenderFrame(1, 1, 0), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp/a00000.tga"));
 }
 
 }  // namespace
