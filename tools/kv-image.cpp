@@ -1,0 +1,73 @@
+// kv-image: writes a plain uncompressed TGA image of one colour, for sample-game pictures that only
+// need to exist with the right size and format.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "lib/image_writer.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: kv-image -o OUT.tga -s WIDTHxHEIGHT [-c AARRGGBB]\n"
+    "\n"
+    "Writes a 32-bit uncompressed TGA (top row first) filled with one colour.\n"
+    "\n"
+    "  -o PATH          the image to write\n"
+    "  -s WxH           its size in pixels (1 to 4096 each)\n"
+    "  -c AARRGGBB      the colour as hexadecimal alpha, red, green, blue (default 00000000)\n"
+    "  -h, --help       this text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output;
+  int width = 0, height = 0;
+  unsigned long color = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "kv-image: %s needs a value (kv-image --help)\n", a);
+      return 2;
+    }
+    const char* v = argv[++i];
+    if (!std::strcmp(a, "-o")) {
+      output = v;
+    } else if (!std::strcmp(a, "-s")) {
+      if (std::sscanf(v, "%dx%d", &width, &height) != 2) width = 0;
+    } else if (!std::strcmp(a, "-c")) {
+      color = std::strtoul(v, nullptr, 16);
+    } else {
+      std::fprintf(stderr, "kv-image: unknown option %s (kv-image --help)\n", a);
+      return 2;
+    }
+  }
+  if (output.empty() || width < 1 || height < 1 || width > 4096 || height > 4096) {
+    std::fputs(kHelp, stderr);
+    return 2;
+  }
+  kvtool::TgaFixture tga;
+  tga.width = width;
+  tga.height = height;
+  tga.pixels.resize(static_cast<size_t>(width) * height * 4);
+  for (size_t p = 0; p < tga.pixels.size(); p += 4) {
+    tga.pixels[p + 0] = static_cast<uint8_t>(color);
+    tga.pixels[p + 1] = static_cast<uint8_t>(color >> 8);
+    tga.pixels[p + 2] = static_cast<uint8_t>(color >> 16);
+    tga.pixels[p + 3] = static_cast<uint8_t>(color >> 24);
+  }
+  const std::vector<uint8_t> bytes = kvtool::MakeTga(tga);
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
+}
