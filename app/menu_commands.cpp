@@ -9,6 +9,7 @@
 #include "graphics/input.h"
 #include "graphics/movie.h"
 #include "platform/msgbox.h"
+#include "platform/shellopen.h"
 #include "platform/text.h"
 #include "scene/game.h"
 #include "script/globals.h"
@@ -75,7 +76,7 @@ void SwitchToWindowed(uint32_t id, int32_t width, int32_t height) {
 }
 
 // The platform has no browser opener yet; the request is only logged.
-void OpenHomePage(plat::WindowHandle) { DebugLog("homepage:%s\n", kHomePageAddress); }
+void OpenHomePage(plat::WindowHandle) { plat::OpenUrl(kHomePageAddress); }  // the result is not used
 
 void AskMenuBarMode(plat::WindowHandle window) {
   const int answer = ShowMessageBox(
