@@ -150,6 +150,9 @@ void ShutdownWindowSystem() {
   DestroySdlWindow();
   gWs.focus = nullptr;
   ResetInputState();
+  // The quit posted by the main window's destruction, or anything left for it, would otherwise
+  // reach the windows of the next start (their records reuse the same places).
+  ClearMessageQueue();
   if (gWs.sdlVideo) {
     SDL_EnableScreenSaver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

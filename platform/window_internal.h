@@ -74,6 +74,8 @@ bool EnsureWindowSystem();
 // window_queue.cpp
 void QueueMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void DropMessagesFor(WindowHandle window);
+// Posted messages and a pending quit: a window system started again begins with none.
+void ClearMessageQueue();
 
 // window_events.cpp
 enum class PumpMode { kNormal, kModal };

@@ -71,6 +71,12 @@ void DropMessagesFor(WindowHandle window) {
   }
 }
 
+void ClearMessageQueue() {
+  gQueueHead = gQueueCount = 0;
+  gQuitPending = false;
+  gQuitCode = 0;
+}
+
 bool PeekMessage(Message* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax, uint32_t remove) {
   PumpInput();
   for (size_t i = 0; i < gQueueCount; ++i) {
