@@ -2,9 +2,10 @@
 // operations of the device's flat interface.
 #include "graphics/device.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,28 @@ bool ProbeLargeTarget() {
                                              plat::kFormatA8R8G8B8, plat::kPoolDefault, &probe);
   plat::GpuRelease(probe);
   return !plat::GpuFailed(r);
+}
+
+// What creation found or was given goes with the device, so that a device made again (or a
+// request between the two) starts as on a fresh start: no switch pending, no window of the old
+// device to resize, no caps of the old adapter. What the shell sets up before creation (the
+// windowed position, the styles, the graphics folder, the vertex offset) stays.
+void ForgetDevice() {
+  gDeviceCaps = plat::GpuCaps{};
+  gDesktopMode = plat::GpuDisplayMode{};
+  gPresentParams = plat::GpuPresentParams{};
+  std::fill(std::begin(gFormatSupport), std::end(gFormatSupport), uint8_t{0});
+  gStretchMode = 0;
+  gFullRenderMode = 0;
+  gDeviceWindow = nullptr;
+  gDeviceMenu = nullptr;
+  gDeviceClientSize = {0, 0};
+  gLogicalSize = {0, 0};
+  gScreenObjectSize = {800, 600};
+  gModeSwitchPending = 0;
+  gWantedWindowMode = 1;
+  gPresentParity = 0;
+  gDeviceCapsText[0] = 0;
 }
 
 bool LargeNonSquareTextures() {
@@ -231,6 +254,7 @@ int32_t ReleaseGraphicsDeviceImpl() {
   gDisplayModeCount = 0;
   plat::GpuReleaseDevice();
   plat::GpuReleaseInstance();
+  ForgetDevice();
   return 1;
 }
 

@@ -64,7 +64,12 @@ bool GpuCreateInstance() {
 
 void GpuReleaseInstance() {
   if (gState.device) GpuReleaseDevice();
+  if (!gState.instance) return;
   gState.instance = false;
+  // The window system may now end the GL context and make a new one for the next window, whose
+  // names repeat the old ones: objects still held from this instance are forgotten, never
+  // deleted there.
+  ++gGenerationCounter;
 }
 
 bool GpuHasInstance() { return gState.instance; }

@@ -131,11 +131,15 @@ void GpuReleaseDevice() {
   GpuRelease(s.backBuffer);
   s.backBuffer = nullptr;
   GpuDeleteDrawObjects();
+  // Nothing of this device is kept for the next one: it starts as the first did.
   s.device = false;
   s.lost = false;
   s.lostChecks = 0;
   s.inScene = false;
   s.framePresented = false;
+  s.params = GpuPresentParams{};
+  s.focusWindow = nullptr;
+  SetDefaultStates(s);
 }
 
 bool GpuHasDevice() { return GpuState().device; }

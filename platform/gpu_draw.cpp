@@ -221,6 +221,7 @@ GLuint GpuCompileProgram(const char* vertexSource, const char* fragmentSource) {
 
 bool GpuCreateDrawObjects() {
   GpuDeviceState& s = GpuState();
+  s.drawGeneration = GpuGeneration();
   s.ffProgram = GpuCompileProgram(kGpuVertexShaderSource, kFixedFunctionSource);
   if (!s.ffProgram) return false;
   glUseProgram(s.ffProgram);
@@ -244,12 +245,16 @@ bool GpuCreateDrawObjects() {
 
 void GpuDeleteDrawObjects() {
   GpuDeviceState& s = GpuState();
-  if (s.ffProgram) glDeleteProgram(s.ffProgram);
-  if (s.vao) glDeleteVertexArrays(1, &s.vao);
-  if (s.vbo) glDeleteBuffers(1, &s.vbo);
-  if (s.glSamplers[0]) glDeleteSamplers(static_cast<GLsizei>(kGpuSamplers), s.glSamplers.data());
-  if (s.frameFbo) glDeleteFramebuffers(1, &s.frameFbo);
-  if (s.frameTexture) glDeleteTextures(1, &s.frameTexture);
+  // Names of a context that is gone (the window went before the device) are only forgotten:
+  // deleted in another context they would take that context's objects.
+  if (s.drawGeneration == GpuGeneration() && GpuMakeCurrent()) {
+    if (s.ffProgram) glDeleteProgram(s.ffProgram);
+    if (s.vao) glDeleteVertexArrays(1, &s.vao);
+    if (s.vbo) glDeleteBuffers(1, &s.vbo);
+    if (s.glSamplers[0]) glDeleteSamplers(static_cast<GLsizei>(kGpuSamplers), s.glSamplers.data());
+    if (s.frameFbo) glDeleteFramebuffers(1, &s.frameFbo);
+    if (s.frameTexture) glDeleteTextures(1, &s.frameTexture);
+  }
   s.ffProgram = s.vao = s.vbo = s.frameFbo = s.frameTexture = 0;
   s.glSamplers.fill(0);
   s.frameWidth = s.frameHeight = 0;

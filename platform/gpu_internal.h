@@ -87,6 +87,7 @@ struct GpuDeviceState {
   GpuPixelShader* shader = nullptr;  // holds a reference
   std::array<float, kGpuConstants * 4> constants{};
   // GL objects of the device.
+  uint32_t drawGeneration = 0;  // the GL context generation of the names below
   GLuint ffProgram = 0, vao = 0, vbo = 0;
   std::array<GLuint, kGpuSamplers> glSamplers{};
   GLuint frameTexture = 0, frameFbo = 0;  // the last presented window picture
