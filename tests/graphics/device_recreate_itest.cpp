@@ -152,13 +152,14 @@ class DeviceRecreateTest : public ::testing::Test {
     EXPECT_EQ(s.At(2240, 1079), 0u);
   }
 
-  // Windowed, to full screen and back, each switch carried out by the next present.
-  void SwitchBothWays(uint32_t rgb) {
-    ExpectWindowed(rgb);
+  // Each switch is carried out by the present after the request.
+  void ToFullScreen(uint32_t rgb) {
     EXPECT_EQ(SetWindowClientSize(0, 0, 0), 1);
     FillScene(0xFF000000u | rgb);
     EXPECT_EQ(PresentFrame(1280, 720), 1);
     ExpectFullScreen(rgb);
+  }
+  void ToWindowed(uint32_t rgb) {
     EXPECT_EQ(SetWindowClientSize(1, 1280, 720), 1);
     EXPECT_EQ(PresentFrame(1280, 720), 1);
     ExpectWindowed(rgb);
@@ -206,17 +207,30 @@ TEST_F(DeviceRecreateTest, EveryDeviceOfTheProcessPresentsSwitchesAndRecovers) {
   struct Cycle {
     int32_t stretch;
     uint32_t rgb;
-    bool oddPresentsBefore;  // leaves the parity at 1, as a release in the middle of a frame pair
+    bool lossInFullScreen;
+    bool oddPresentsBefore;  // leaves the parity at 1 at the release
   };
-  const Cycle cycles[] = {{0, 0x3060C0u, true}, {1, 0xC06030u, false}, {0, 0x20A040u, true}, {1, 0x808020u, true}};
+  const Cycle cycles[] = {
+      {0, 0x3060C0u, false, true}, {1, 0xC06030u, false, false}, {0, 0x20A040u, true, true}, {1, 0x808020u, true, true}};
   for (const Cycle& c : cycles) {
-    SCOPED_TRACE("stretch " + std::to_string(c.stretch) + " colour " + std::to_string(c.rgb));
+    SCOPED_TRACE("stretch " + std::to_string(c.stretch) + ", loss in full screen " + std::to_string(c.lossInFullScreen));
     Start(c.stretch);
     if (HasFatalFailure()) return;
     EXPECT_EQ(gPresentParity, 0);
-    SwitchBothWays(c.rgb);
-    LoseAndRecover();
-    SwitchBothWays(c.rgb ^ 0xFFFFFFu);
+    ExpectWindowed(c.rgb);
+    ToFullScreen(c.rgb);
+    if (c.lossInFullScreen) {
+      LoseAndRecover();
+      ExpectFullScreen(c.rgb);
+    }
+    ToWindowed(c.rgb);
+    if (!c.lossInFullScreen) {
+      LoseAndRecover();
+      ExpectWindowed(c.rgb);
+    }
+    // The device made again switches both ways as the first did.
+    ToFullScreen(c.rgb ^ 0xFFFFFFu);
+    ToWindowed(c.rgb ^ 0xFFFFFFu);
     // A switch asked for and never carried out: the next device must not inherit it.
     EXPECT_EQ(SetWindowClientSize(0, 0, 0), 1);
     if (c.oddPresentsBefore) PresentBackBuffer(nullptr, nullptr);
