@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/archive_writer.h"
+#include "lib/native_files.h"
 #include "lib/pack_writer.h"
 
 namespace {
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     kvtool::ArchiveInput in;
     in.name = f.name;
     in.compress = compressAll || kvtool::HasExtension(f.path, compressExtensions);
-    if (!kvtool::ReadNativeFile(f.path, &in.data)) {
+    if (!kvtool::ReadWholeFile(f.path, &in.data)) {
       std::fprintf(stderr, "kv-archive: cannot read %s\n", f.path.c_str());
       return 1;
     }

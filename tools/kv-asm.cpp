@@ -1,10 +1,9 @@
 // kv-asm: assembles a script's text form into NAME.bnr and NAME.txt.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "lib/native_files.h"
 #include "lib/script_asm.h"
 
 int main(int argc, char** argv) {
@@ -16,15 +15,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kv-asm SOURCE.vks OUT_FOLDER NAME   (kv-asm --help for the text form)\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!kvtool::ReadTextFile(argv[1], &text)) {
     std::fprintf(stderr, "kv-asm: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  if (!AssembleScriptToFiles(text.str(), argv[2], argv[3], &error)) {
+  if (!AssembleScriptToFiles(text, argv[2], argv[3], &error)) {
     std::fprintf(stderr, "kv-asm: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

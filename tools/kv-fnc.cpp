@@ -1,11 +1,10 @@
 // kv-fnc: writes a ".fnc" function-definition file from a readable table.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/native_files.h"
 #include "lib/script_tables.h"
 
 int main(int argc, char** argv) {
@@ -17,22 +16,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kv-fnc TABLE OUT.fnc   (kv-fnc --help for the table form)\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!kvtool::ReadTextFile(argv[1], &text)) {
     std::fprintf(stderr, "kv-fnc: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::vector<uint8_t> out;
   std::string error;
-  if (!BuildFncFromTable(text.str(), &out, &error)) {
+  if (!BuildFncFromTable(text, &out, &error)) {
     std::fprintf(stderr, "kv-fnc: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  std::ofstream f(argv[2], std::ios::binary);
-  f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  if (!f) {
+  if (!kvtool::WriteFileBytes(argv[2], out)) {
     std::fprintf(stderr, "kv-fnc: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "lib/image_writer.h"
+#include "lib/native_files.h"
 
 namespace {
 
@@ -62,10 +62,7 @@ int main(int argc, char** argv) {
     tga.pixels[p + 2] = static_cast<uint8_t>(color >> 16);
     tga.pixels[p + 3] = static_cast<uint8_t>(color >> 24);
   }
-  const std::vector<uint8_t> bytes = kvtool::MakeTga(tga);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+  if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(tga))) {
     std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
     return 1;
   }

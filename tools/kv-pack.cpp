@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/native_files.h"
 #include "lib/pack_writer.h"
 
 namespace {
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     kvtool::PackInput in;
     in.name = f.name;
     in.compress = compress && !kvtool::HasExtension(f.path, storeExtensions);
-    if (!kvtool::ReadNativeFile(f.path, &in.data)) {
+    if (!kvtool::ReadWholeFile(f.path, &in.data)) {
       std::fprintf(stderr, "kv-pack: cannot read %s\n", f.path.c_str());
       return 1;
     }

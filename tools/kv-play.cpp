@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 #include "lib/archive_writer.h"
+#include "lib/native_files.h"
 #include "lib/sound_writer.h"
 #include "platform/audio.h"
 #include "platform/clock.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "lib/native_files.h"
 #include "lib/sound_writer.h"
 
 namespace {

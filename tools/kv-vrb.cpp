@@ -1,10 +1,9 @@
 // kv-vrb: writes a "Global.vrb" declaration file from a readable table.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "lib/native_files.h"
 #include "lib/script_tables.h"
 
 int main(int argc, char** argv) {
@@ -16,21 +15,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kv-vrb TABLE OUT/Global.vrb   (kv-vrb --help for the table form)\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!kvtool::ReadTextFile(argv[1], &text)) {
     std::fprintf(stderr, "kv-vrb: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string out, error;
-  if (!BuildVrbFromTable(text.str(), &out, &error)) {
+  if (!BuildVrbFromTable(text, &out, &error)) {
     std::fprintf(stderr, "kv-vrb: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  std::ofstream f(argv[2], std::ios::binary);
-  f << out;
-  if (!f) {
+  if (!kvtool::WriteFileBytes(argv[2], out.data(), out.size())) {
     std::fprintf(stderr, "kv-vrb: cannot write %s\n", argv[2]);
     return 1;
   }

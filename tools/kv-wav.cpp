@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "lib/native_files.h"
 #include "lib/sound_writer.h"
 #include "sound/wav_reader.h"
 

@@ -49,6 +49,7 @@ TEST_F(Tools, HelpAndBadArguments) {
   EXPECT_EQ(Run("kv-pack", "-o x.pak"), 2);
   EXPECT_EQ(Run("kv-pack", "--bogus -o x.pak a"), 2);
   EXPECT_EQ(Run("kv-pack", "-o x.pak missing_folder"), 1);
+  EXPECT_EQ(Run("kv-pack", "-o x.pak -e folder.bin=."), 1) << "a folder named as an entry cannot be read";
   EXPECT_EQ(Run("kv-archive", "-o x.PAK"), 2);
 }
 

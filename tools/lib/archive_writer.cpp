@@ -2,9 +2,9 @@
 #include "lib/archive_writer.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "app/util.h"
+#include "lib/native_files.h"
 #include "resource/lzss.h"
 
 namespace kvtool {
@@ -69,9 +69,7 @@ std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string
 bool WriteArchive(const std::string& nativePath, std::vector<ArchiveInput> entries, std::string* error) {
   std::vector<uint8_t> bytes = BuildArchive(std::move(entries), error);
   if (bytes.empty()) return false;
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+  if (!WriteFileBytes(nativePath, bytes)) {
     if (error) *error = "cannot write " + nativePath;
     return false;
   }

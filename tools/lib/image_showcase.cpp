@@ -8,23 +8,17 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "graphics/api.h"
 #include "lib/image_writer.h"
+#include "lib/native_files.h"
 #include "platform/fontfind.h"
 
 namespace kvtool {
 namespace {
 
 constexpr int kCellW = 16, kCellH = 32;
-
-bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 // A 32-bit picture of w x h from 0xAARRGGBB words.
 std::vector<uint8_t> Tga(int w, int h, const std::vector<uint32_t>& argb) {
@@ -111,13 +105,14 @@ bool WriteShowcaseFiles(const std::string& folder) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
       if ((x / 8 + y / 8) & 1) b[static_cast<size_t>(y) * 64 + x] = 0xFF40E040u;
-  std::ofstream shader(folder + "/mix.psh");
-  shader << "ps_1_1\ntex t0\ntex t1\nlrp r0, c0.a, t1, t0\n";
-  return static_cast<bool>(shader) && Save(folder + "/bg.tga", Tga(1280, 720, bg)) &&
-         Save(folder + "/pic.tga", Tga(128, 128, pic)) && Save(folder + "/frame.tga", Tga(48, 48, frame)) &&
-         Save(folder + "/a.tga", Tga(64, 64, a)) && Save(folder + "/b.tga", Tga(64, 64, b)) &&
-         Save(folder + "/ascii.tga", Tga(16 * kCellW, 6 * kCellH, GlyphSheet(16, 6, 32))) &&
-         Save(folder + "/digits.tga", Tga(10 * kCellW, kCellH, GlyphSheet(10, 1, '0')));
+  const std::string shader = "ps_1_1\ntex t0\ntex t1\nlrp r0, c0.a, t1, t0\n";
+  return WriteFileBytes(folder + "/mix.psh", shader.data(), shader.size()) &&
+         WriteFileBytes(folder + "/bg.tga", Tga(1280, 720, bg)) &&
+         WriteFileBytes(folder + "/pic.tga", Tga(128, 128, pic)) &&
+         WriteFileBytes(folder + "/frame.tga", Tga(48, 48, frame)) &&
+         WriteFileBytes(folder + "/a.tga", Tga(64, 64, a)) && WriteFileBytes(folder + "/b.tga", Tga(64, 64, b)) &&
+         WriteFileBytes(folder + "/ascii.tga", Tga(16 * kCellW, 6 * kCellH, GlyphSheet(16, 6, 32))) &&
+         WriteFileBytes(folder + "/digits.tga", Tga(10 * kCellW, kCellH, GlyphSheet(10, 1, '0')));
 }
 
 bool BuildShowcaseScene() {

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "lib/native_files.h"
 #include "platform/text.h"
 #include "resource/lzss.h"
 
@@ -69,20 +68,11 @@ std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::strin
 bool WritePack(const std::string& nativePath, const std::vector<PackInput>& entries, std::string* error) {
   std::vector<uint8_t> bytes = BuildPack(entries, error);
   if (bytes.empty()) return false;
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
+  if (!WriteFileBytes(nativePath, bytes)) {
     if (error) *error = "cannot write " + nativePath;
     return false;
   }
   return true;
-}
-
-bool ReadNativeFile(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
 }
 
 bool HasExtension(const std::string& path, const std::vector<std::string>& extensions) {

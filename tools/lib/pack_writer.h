@@ -28,7 +28,6 @@ struct InputFile {
 };
 bool CollectInputFiles(const std::vector<std::string>& paths, const std::vector<std::string>& entries,
                        std::vector<InputFile>* out, std::string* error);
-bool ReadNativeFile(const std::string& path, std::vector<uint8_t>* out);
 // True when the native path's extension (".ogg") is in the list, without regard to ASCII case.
 bool HasExtension(const std::string& path, const std::vector<std::string>& extensions);
 

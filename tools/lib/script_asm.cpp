@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "lib/native_files.h"
 #include "platform/text.h"
 
 namespace {
@@ -456,12 +456,8 @@ bool AssembleScriptToFiles(const std::string& source, const std::string& folder,
                            std::string* error) {
   AssembledScript s;
   if (!AssembleScript(source, &s, error)) return false;
-  auto write = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-  };
-  if (!write(folder + "/" + name + ".bnr", s.bnr) || !write(folder + "/" + name + ".txt", s.txt)) {
+  if (!kvtool::WriteFileBytes(folder + "/" + name + ".bnr", s.bnr) ||
+      !kvtool::WriteFileBytes(folder + "/" + name + ".txt", s.txt)) {
     if (error) *error = "cannot write into " + folder;
     return false;
   }

@@ -3,7 +3,6 @@
 #include <vorbis/vorbisenc.h>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -396,25 +395,6 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint16
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
   return out;
-}
-
-bool WriteFileBytes(const std::string& nativePath, const std::vector<uint8_t>& data) {
-  std::FILE* f = std::fopen(nativePath.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-bool ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* data) {
-  std::FILE* f = std::fopen(nativePath.c_str(), "rb");
-  if (f == nullptr) return false;
-  data->clear();
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data->insert(data->end(), buffer, buffer + n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
 }
 
 }  // namespace kvtool

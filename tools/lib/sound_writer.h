@@ -55,7 +55,4 @@ std::vector<uint8_t> Mp3SilenceWav(uint32_t frameCount, uint16_t channels);
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, uint16_t channels, uint32_t rate,
                                      float quality = 0.4f, int serial = 1);
 
-bool WriteFileBytes(const std::string& nativePath, const std::vector<uint8_t>& data);
-bool ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* data);
-
 }  // namespace kvtool
