@@ -4,15 +4,12 @@
 #include <algorithm>
 
 #include "app/util.h"
+#include "lib/le_bytes.h"
 #include "lib/native_files.h"
 #include "resource/lzss.h"
 
 namespace kvtool {
 namespace {
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 constexpr size_t kHead = 8;
 constexpr size_t kRecord = 40;
@@ -50,7 +47,7 @@ std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string
   size_t total = kHead + kRecord * entries.size();
   for (const auto& b : blocks) total += b.size();
   std::vector<uint8_t> out(total, 0);
-  Put32(out, 4, static_cast<uint32_t>(entries.size()));
+  PutLe32(out, 4, static_cast<uint32_t>(entries.size()));
   size_t offset = kHead + kRecord * entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     const size_t at = kHead + kRecord * i;
@@ -58,8 +55,8 @@ std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string
       out[at + k] = static_cast<uint8_t>(~static_cast<uint8_t>(entries[i].name[k]));
     }
     out[at + 31] = entries[i].compress && !entries[i].data.empty() ? 1 : 0;
-    Put32(out, at + 32, static_cast<uint32_t>(blocks[i].size()));
-    Put32(out, at + 36, static_cast<uint32_t>(offset));
+    PutLe32(out, at + 32, static_cast<uint32_t>(blocks[i].size()));
+    PutLe32(out, at + 36, static_cast<uint32_t>(offset));
     std::copy(blocks[i].begin(), blocks[i].end(), out.begin() + static_cast<long>(offset));
     offset += blocks[i].size();
   }

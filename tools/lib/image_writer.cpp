@@ -3,19 +3,9 @@
 
 #include <algorithm>
 
+#include "lib/le_bytes.h"
+
 namespace kvtool {
-namespace {
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  Put16(out, at, v & 0xFFFF);
-  Put16(out, at + 2, v >> 16);
-}
-
-}  // namespace
 
 std::vector<uint8_t> MakeTga(const TgaFixture& s) {
   size_t row = static_cast<size_t>(s.width) * static_cast<size_t>(s.bitsPerPixel / 8);
@@ -26,10 +16,10 @@ std::vector<uint8_t> MakeTga(const TgaFixture& s) {
   out[1] = s.mapEntryBits ? 1 : 0;
   out[2] = static_cast<uint8_t>(s.imageType);
   int32_t entryBytes = s.mapEntryBits / 8;
-  Put16(out, 5, entryBytes ? static_cast<uint32_t>(s.colorMap.size() / entryBytes) : 0);
+  PutLe16(out, 5, entryBytes ? static_cast<uint32_t>(s.colorMap.size() / entryBytes) : 0);
   out[7] = static_cast<uint8_t>(s.mapEntryBits);
-  Put16(out, 12, static_cast<uint32_t>(s.width));
-  Put16(out, 14, static_cast<uint32_t>(s.height));
+  PutLe16(out, 12, static_cast<uint32_t>(s.width));
+  PutLe16(out, 14, static_cast<uint32_t>(s.height));
   out[16] = static_cast<uint8_t>(s.bitsPerPixel);
   out[17] = s.topDown ? 0x20 : 0;
   for (size_t i = 0; i < s.imageId.size(); ++i) out[18 + i] = static_cast<uint8_t>(s.imageId[i]);
@@ -49,15 +39,15 @@ std::vector<uint8_t> MakeBmp(const BmpFixture& s) {
   std::vector<uint8_t> out(pixelOffset + stride * static_cast<size_t>(s.height), 0);
   out[0] = 'B';
   out[1] = 'M';
-  Put32(out, 2, static_cast<uint32_t>(out.size()));
-  Put32(out, 10, static_cast<uint32_t>(pixelOffset));
-  Put32(out, 14, 40);
-  Put32(out, 18, static_cast<uint32_t>(s.width));
-  Put32(out, 22, static_cast<uint32_t>(s.topDown ? -s.height : s.height));
-  Put16(out, 26, 1);
-  Put16(out, 28, static_cast<uint32_t>(s.bitsPerPixel));
-  Put32(out, 34, static_cast<uint32_t>(stride * static_cast<size_t>(s.height)));
-  Put32(out, 46, static_cast<uint32_t>(s.palette.size() / 4));
+  PutLe32(out, 2, static_cast<uint32_t>(out.size()));
+  PutLe32(out, 10, static_cast<uint32_t>(pixelOffset));
+  PutLe32(out, 14, 40);
+  PutLe32(out, 18, static_cast<uint32_t>(s.width));
+  PutLe32(out, 22, static_cast<uint32_t>(s.topDown ? -s.height : s.height));
+  PutLe16(out, 26, 1);
+  PutLe16(out, 28, static_cast<uint32_t>(s.bitsPerPixel));
+  PutLe32(out, 34, static_cast<uint32_t>(stride * static_cast<size_t>(s.height)));
+  PutLe32(out, 46, static_cast<uint32_t>(s.palette.size() / 4));
   std::copy(s.palette.begin(), s.palette.end(), out.begin() + 54);
   for (int32_t y = 0; y < s.height; ++y) {
     int32_t stored = s.topDown ? y : s.height - 1 - y;
@@ -76,13 +66,13 @@ std::vector<uint8_t> MakeBbm(int32_t imageWidth, int32_t imageHeight, int32_t ti
     for (const auto& t : tiles) recordSize = std::max<uint32_t>(recordSize, static_cast<uint32_t>(t.size()));
   }
   std::vector<uint8_t> out(16, 0);
-  Put16(out, 0, static_cast<uint32_t>(imageWidth));
-  Put16(out, 2, static_cast<uint32_t>(imageHeight));
-  Put16(out, 4, static_cast<uint32_t>(tileWidth));
-  Put16(out, 6, static_cast<uint32_t>(tileHeight));
-  Put16(out, 8, static_cast<uint32_t>(columns));
-  Put16(out, 10, static_cast<uint32_t>(rows));
-  Put32(out, 12, recordSize);
+  PutLe16(out, 0, static_cast<uint32_t>(imageWidth));
+  PutLe16(out, 2, static_cast<uint32_t>(imageHeight));
+  PutLe16(out, 4, static_cast<uint32_t>(tileWidth));
+  PutLe16(out, 6, static_cast<uint32_t>(tileHeight));
+  PutLe16(out, 8, static_cast<uint32_t>(columns));
+  PutLe16(out, 10, static_cast<uint32_t>(rows));
+  PutLe32(out, 12, recordSize);
   for (const auto& t : tiles) {
     size_t at = out.size();
     out.resize(at + recordSize, 0);

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "lib/le_bytes.h"
 #include "lib/native_files.h"
 #include "platform/text.h"
 #include "resource/lzss.h"
 
 namespace kvtool {
 namespace {
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 constexpr size_t kHead = 16;
 constexpr size_t kRecord = 44;
@@ -50,15 +47,15 @@ std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::strin
   out[1] = 'C';
   out[2] = 'A';
   out[3] = 'P';
-  Put32(out, 12, static_cast<uint32_t>(entries.size()));
+  PutLe32(out, 12, static_cast<uint32_t>(entries.size()));
   size_t offset = kHead + kRecord * entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     const size_t at = kHead + kRecord * i;
     const bool compressed = entries[i].compress && !entries[i].data.empty();
-    Put32(out, at, compressed ? 1 : 0);
+    PutLe32(out, at, compressed ? 1 : 0);
     std::copy(entries[i].name.begin(), entries[i].name.end(), out.begin() + static_cast<long>(at + 4));
-    Put32(out, at + 36, static_cast<uint32_t>(offset));
-    Put32(out, at + 40, static_cast<uint32_t>(blocks[i].size()));
+    PutLe32(out, at + 36, static_cast<uint32_t>(offset));
+    PutLe32(out, at + 40, static_cast<uint32_t>(blocks[i].size()));
     std::copy(blocks[i].begin(), blocks[i].end(), out.begin() + static_cast<long>(offset));
     offset += blocks[i].size();
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "lib/le_bytes.h"
 #include "lib/native_files.h"
 #include "platform/text.h"
 
@@ -379,10 +380,6 @@ bool Statement(Assembler* a, const std::vector<std::string>& t) {
   return a->Fail("unknown statement '" + m + "'");
 }
 
-void PutWord(std::vector<uint8_t>* out, uint32_t w) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(w >> (8 * i)));
-}
-
 bool Resolve(Assembler* a, Operand* o, uint32_t base) {
   if (o->label.empty()) return true;
   auto it = a->labels.find(o->label);
@@ -435,13 +432,13 @@ bool AssembleScript(const std::string& source, AssembledScript* out, std::string
     return false;
   }
   out->bnr.assign({'V', 'S', 'C', 'R'});
-  PutWord(&out->bnr, a.header);
-  PutWord(&out->bnr, static_cast<uint32_t>(a.entries.size()));
+  kvtool::AppendLe32(out->bnr, a.header);
+  kvtool::AppendLe32(out->bnr, static_cast<uint32_t>(a.entries.size()));
   for (auto& e : a.entries) {
-    PutWord(&out->bnr, e.first);
-    PutWord(&out->bnr, e.second.value);
+    kvtool::AppendLe32(out->bnr, e.first);
+    kvtool::AppendLe32(out->bnr, e.second.value);
   }
-  for (const Operand& o : a.words) PutWord(&out->bnr, o.value);
+  for (const Operand& o : a.words) kvtool::AppendLe32(out->bnr, o.value);
   out->txt.clear();
   for (const std::string& s : a.strings) {
     out->txt.insert(out->txt.end(), s.begin(), s.end());

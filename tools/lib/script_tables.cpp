@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "lib/le_bytes.h"
 #include "platform/text.h"
 
 namespace {
@@ -72,10 +73,6 @@ bool Kind(const std::string& t, uint32_t* out) {
   return true;
 }
 
-void PutU32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 }  // namespace
 
 const char* FncTableHelp() { return kFncHelp; }
@@ -84,7 +81,7 @@ const char* VrbTableHelp() { return kVrbHelp; }
 bool WriteFncFile(uint32_t firstId, const std::vector<FncRecord>& records, std::vector<uint8_t>* out,
                   std::string* error) {
   out->assign(4, 0);
-  PutU32(out, 0, firstId);
+  kvtool::PutLe32(*out, 0, firstId);
   uint32_t next = firstId;
   for (const FncRecord& r : records) {
     if (r.id < next) {
@@ -101,7 +98,7 @@ bool WriteFncFile(uint32_t firstId, const std::vector<FncRecord>& records, std::
     std::memcpy(out->data() + at, r.name.data(), r.name.size());
     size_t argc = r.argTypes.size();
     (*out)[at + 32] = static_cast<uint8_t>(r.argcOverride >= 0 ? r.argcOverride : static_cast<int>(argc));
-    PutU32(out, at + 36, r.retType);
+    kvtool::PutLe32(*out, at + 36, r.retType);
     for (size_t j = 0; j < argc && j < 16; ++j) (*out)[at + 40 + j] = r.argTypes[j];
     size_t texts = r.argcOverride >= 0 ? static_cast<size_t>(r.argcOverride) : argc;
     for (size_t j = 0; j < texts; ++j) {

@@ -5,24 +5,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "lib/le_bytes.h"
 
 namespace kvtool {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
 void PutId(std::vector<uint8_t>& v, const std::string& id) {
   for (int i = 0; i < 4; ++i) v.push_back(i < static_cast<int>(id.size()) ? static_cast<uint8_t>(id[i]) : ' ');
 }
 void PutChunk(std::vector<uint8_t>& v, const WavChunk& c) {
   PutId(v, c.id);
-  Put32(v, static_cast<uint32_t>(c.data.size()));
+  AppendLe32(v, static_cast<uint32_t>(c.data.size()));
   v.insert(v.end(), c.data.begin(), c.data.end());
   if (c.data.size() % 2) v.push_back(0);
 }
@@ -130,7 +124,7 @@ std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples, uint16_t bits
   out.reserve(samples.size() * (bits / 8));
   for (int16_t s : samples) {
     if (bits == 8) out.push_back(static_cast<uint8_t>((s >> 8) + 128));
-    else Put16(out, static_cast<uint16_t>(s));
+    else AppendLe16(out, static_cast<uint16_t>(s));
   }
   return out;
 }
@@ -139,12 +133,12 @@ std::vector<uint8_t> WavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
                              uint16_t blockAlign, uint16_t bits, const std::vector<uint8_t>& fmtExtra,
                              const std::vector<uint8_t>& data, const WavOptions& options) {
   WavChunk fmt{"fmt ", {}};
-  Put16(fmt.data, formatTag);
-  Put16(fmt.data, channels);
-  Put32(fmt.data, rate);
-  Put32(fmt.data, bytesPerSecond);
-  Put16(fmt.data, blockAlign);
-  Put16(fmt.data, bits);
+  AppendLe16(fmt.data, formatTag);
+  AppendLe16(fmt.data, channels);
+  AppendLe32(fmt.data, rate);
+  AppendLe32(fmt.data, bytesPerSecond);
+  AppendLe16(fmt.data, blockAlign);
+  AppendLe16(fmt.data, bits);
   fmt.data.insert(fmt.data.end(), fmtExtra.begin(), fmtExtra.end());
   std::vector<uint8_t> body;
   PutId(body, "WAVE");
@@ -153,12 +147,12 @@ std::vector<uint8_t> WavFile(uint16_t formatTag, uint16_t channels, uint32_t rat
   for (const WavChunk& c : options.beforeData) PutChunk(body, c);
   if (options.fmtAfterBefore) PutChunk(body, fmt);
   PutId(body, "data");
-  Put32(body, options.dataSizeOverride >= 0 ? static_cast<uint32_t>(options.dataSizeOverride)
+  AppendLe32(body, options.dataSizeOverride >= 0 ? static_cast<uint32_t>(options.dataSizeOverride)
                                             : static_cast<uint32_t>(data.size()));
   body.insert(body.end(), data.begin(), data.end());
   std::vector<uint8_t> out;
   PutId(out, "RIFF");
-  Put32(out, static_cast<uint32_t>(body.size()));
+  AppendLe32(out, static_cast<uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -181,7 +175,7 @@ std::vector<uint8_t> ImaAdpcmWav(const std::vector<int16_t>& samples, uint16_t c
     for (int c = 0; c < channels; ++c) {
       state[c].predictor = in[c];
       state[c].index = 0;
-      Put16(data, static_cast<uint16_t>(in[c]));
+      AppendLe16(data, static_cast<uint16_t>(in[c]));
       data.push_back(0);
       data.push_back(0);
     }
@@ -196,8 +190,8 @@ std::vector<uint8_t> ImaAdpcmWav(const std::vector<int16_t>& samples, uint16_t c
         }
   }
   std::vector<uint8_t> extra;
-  Put16(extra, 2);
-  Put16(extra, static_cast<uint16_t>(perBlock));
+  AppendLe16(extra, 2);
+  AppendLe16(extra, static_cast<uint16_t>(perBlock));
   uint32_t bps = static_cast<uint32_t>(static_cast<uint64_t>(rate) * blockAlign / perBlock);
   return WavFile(0x11, channels, rate, bps, blockAlign, 4, extra, data);
 }
@@ -236,9 +230,9 @@ std::vector<uint8_t> MsAdpcmWav(const std::vector<int16_t>& samples, uint16_t ch
     const int16_t* in = padded.data() + b * perBlock * channels;
     MsState state[2];
     for (int c = 0; c < channels; ++c) data.push_back(0);  // predictor index
-    for (int c = 0; c < channels; ++c) Put16(data, 16);     // delta
-    for (int c = 0; c < channels; ++c) Put16(data, static_cast<uint16_t>(in[channels + c]));  // sample 1
-    for (int c = 0; c < channels; ++c) Put16(data, static_cast<uint16_t>(in[c]));             // sample 2
+    for (int c = 0; c < channels; ++c) AppendLe16(data, 16);     // delta
+    for (int c = 0; c < channels; ++c) AppendLe16(data, static_cast<uint16_t>(in[channels + c]));  // sample 1
+    for (int c = 0; c < channels; ++c) AppendLe16(data, static_cast<uint16_t>(in[c]));             // sample 2
     for (int c = 0; c < channels; ++c) {
       state[c].sample1 = in[channels + c];
       state[c].sample2 = in[c];
@@ -251,12 +245,12 @@ std::vector<uint8_t> MsAdpcmWav(const std::vector<int16_t>& samples, uint16_t ch
       data.push_back(static_cast<uint8_t>((nibbles[i] << 4) | nibbles[i + 1]));
   }
   std::vector<uint8_t> extra;
-  Put16(extra, 32);
-  Put16(extra, static_cast<uint16_t>(perBlock));
-  Put16(extra, 7);
+  AppendLe16(extra, 32);
+  AppendLe16(extra, static_cast<uint16_t>(perBlock));
+  AppendLe16(extra, 7);
   for (int i = 0; i < 7; ++i) {
-    Put16(extra, static_cast<uint16_t>(kMsCoef1[i]));
-    Put16(extra, static_cast<uint16_t>(kMsCoef2[i]));
+    AppendLe16(extra, static_cast<uint16_t>(kMsCoef1[i]));
+    AppendLe16(extra, static_cast<uint16_t>(kMsCoef2[i]));
   }
   uint32_t bps = static_cast<uint32_t>(static_cast<uint64_t>(rate) * blockAlign / perBlock);
   return WavFile(2, channels, rate, bps, blockAlign, 4, extra, data);
@@ -325,12 +319,12 @@ std::vector<uint8_t> Mp3SilenceWav(uint32_t frameCount, uint16_t channels) {
     data[at + 3] = channels == 1 ? 0xC4 : 0x04;       // mono or stereo, original
   }
   std::vector<uint8_t> extra;
-  Put16(extra, 12);
-  Put16(extra, 1);      // MPEGLAYER3_ID_MPEG
-  Put32(extra, 2);      // padding off
-  Put16(extra, static_cast<uint16_t>(frameBytes));
-  Put16(extra, 1);
-  Put16(extra, 0);
+  AppendLe16(extra, 12);
+  AppendLe16(extra, 1);      // MPEGLAYER3_ID_MPEG
+  AppendLe32(extra, 2);      // padding off
+  AppendLe16(extra, static_cast<uint16_t>(frameBytes));
+  AppendLe16(extra, 1);
+  AppendLe16(extra, 0);
   return WavFile(0x55, channels, 48000, 16000, 1, 0, extra, data);
 }
 
