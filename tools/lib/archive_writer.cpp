@@ -6,7 +6,7 @@
 #include "app/util.h"
 #include "lib/le_bytes.h"
 #include "lib/native_files.h"
-#include "resource/lzss.h"
+#include "lib/stored_entry.h"
 
 namespace kvtool {
 namespace {
@@ -34,18 +34,10 @@ std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string
       return {};
     }
   }
-  std::vector<std::vector<uint8_t>> blocks;
-  for (const ArchiveInput& e : entries) {
-    if (!e.compress || e.data.empty()) {
-      blocks.push_back(e.data);
-      continue;
-    }
-    std::vector<uint8_t> block(LzssEncodeBound(static_cast<uint32_t>(e.data.size())));
-    block.resize(LzssEncodeArchive(block.data(), e.data.data(), static_cast<uint32_t>(e.data.size())));
-    blocks.push_back(std::move(block));
-  }
+  std::vector<StoredEntry> blocks;
+  for (const ArchiveInput& e : entries) blocks.push_back(StoreEntry(e.data, e.compress, LzssEncodeArchive));
   size_t total = kHead + kRecord * entries.size();
-  for (const auto& b : blocks) total += b.size();
+  for (const auto& b : blocks) total += b.bytes.size();
   std::vector<uint8_t> out(total, 0);
   PutLe32(out, 4, static_cast<uint32_t>(entries.size()));
   size_t offset = kHead + kRecord * entries.size();
@@ -54,11 +46,12 @@ std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string
     for (size_t k = 0; k < entries[i].name.size(); ++k) {
       out[at + k] = static_cast<uint8_t>(~static_cast<uint8_t>(entries[i].name[k]));
     }
-    out[at + 31] = entries[i].compress && !entries[i].data.empty() ? 1 : 0;
-    PutLe32(out, at + 32, static_cast<uint32_t>(blocks[i].size()));
+    const std::vector<uint8_t>& block = blocks[i].bytes;
+    out[at + 31] = blocks[i].compressed ? 1 : 0;
+    PutLe32(out, at + 32, static_cast<uint32_t>(block.size()));
     PutLe32(out, at + 36, static_cast<uint32_t>(offset));
-    std::copy(blocks[i].begin(), blocks[i].end(), out.begin() + static_cast<long>(offset));
-    offset += blocks[i].size();
+    std::copy(block.begin(), block.end(), out.begin() + static_cast<long>(offset));
+    offset += block.size();
   }
   return out;
 }

@@ -6,8 +6,8 @@
 
 #include "lib/le_bytes.h"
 #include "lib/native_files.h"
+#include "lib/stored_entry.h"
 #include "platform/text.h"
-#include "resource/lzss.h"
 
 namespace kvtool {
 namespace {
@@ -26,22 +26,16 @@ std::string Lower(std::string s) {
 }  // namespace
 
 std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::string* error) {
-  std::vector<std::vector<uint8_t>> blocks;
+  std::vector<StoredEntry> blocks;
   for (const PackInput& e : entries) {
     if (e.name.empty() || e.name.size() >= kNameField) {
       if (error) *error = "entry name must be 1 to 31 bytes: \"" + e.name + "\"";
       return {};
     }
-    if (!e.compress || e.data.empty()) {
-      blocks.push_back(e.data);
-      continue;
-    }
-    std::vector<uint8_t> block(LzssEncodeBound(static_cast<uint32_t>(e.data.size())));
-    block.resize(LzssEncode(block.data(), e.data.data(), static_cast<uint32_t>(e.data.size())));
-    blocks.push_back(std::move(block));
+    blocks.push_back(StoreEntry(e.data, e.compress, LzssEncode));
   }
   size_t total = kHead + kRecord * entries.size();
-  for (const auto& b : blocks) total += b.size();
+  for (const auto& b : blocks) total += b.bytes.size();
   std::vector<uint8_t> out(total, 0);
   out[0] = 'K';
   out[1] = 'C';
@@ -51,13 +45,13 @@ std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::strin
   size_t offset = kHead + kRecord * entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     const size_t at = kHead + kRecord * i;
-    const bool compressed = entries[i].compress && !entries[i].data.empty();
-    PutLe32(out, at, compressed ? 1 : 0);
+    const std::vector<uint8_t>& block = blocks[i].bytes;
+    PutLe32(out, at, blocks[i].compressed ? 1 : 0);
     std::copy(entries[i].name.begin(), entries[i].name.end(), out.begin() + static_cast<long>(at + 4));
     PutLe32(out, at + 36, static_cast<uint32_t>(offset));
-    PutLe32(out, at + 40, static_cast<uint32_t>(blocks[i].size()));
-    std::copy(blocks[i].begin(), blocks[i].end(), out.begin() + static_cast<long>(offset));
-    offset += blocks[i].size();
+    PutLe32(out, at + 40, static_cast<uint32_t>(block.size()));
+    std::copy(block.begin(), block.end(), out.begin() + static_cast<long>(offset));
+    offset += block.size();
   }
   return out;
 }
