@@ -1,12 +1,10 @@
 // kv-archive: writes a sound archive (".PAK") from files and folders.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "lib/archive_writer.h"
-#include "lib/native_files.h"
-#include "lib/pack_writer.h"
+#include "lib/entry_command.h"
 
 namespace {
 
@@ -27,67 +25,27 @@ const char kHelp[] =
     "      --compress-ext EXT compress files with this extension (repeatable; e.g. .wav)\n"
     "  -h, --help             this text\n";
 
+const kvtool::EntryCommandForm kForm = {
+    .tool = "kv-archive",
+    .help = kHelp,
+    .usage = "usage: kv-archive [options] -o OUT.PAK INPUT...   (kv-archive --help)\n",
+    .extensionOption = "--compress-ext",
+    .storeOption = false,
+    .compressByDefault = false,
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
-  bool compressAll = false;
-  std::vector<std::string> inputs, entries, compressExtensions;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    auto value = [&](const char* option) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "kv-archive: %s needs a value\n", option);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (!std::strcmp(a, "-o") || !std::strcmp(a, "--output")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      output = v;
-    } else if (!std::strcmp(a, "-e") || !std::strcmp(a, "--entry")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      entries.push_back(v);
-    } else if (!std::strcmp(a, "--compress-ext")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      compressExtensions.push_back(v);
-    } else if (!std::strcmp(a, "-c") || !std::strcmp(a, "--compress")) {
-      compressAll = true;
-    } else if (a[0] == '-' && a[1]) {
-      std::fprintf(stderr, "kv-archive: unknown option %s (kv-archive --help)\n", a);
-      return 2;
-    } else {
-      inputs.push_back(a);
-    }
-  }
-  if (output.empty() || (inputs.empty() && entries.empty())) {
-    std::fprintf(stderr, "usage: kv-archive [options] -o OUT.PAK INPUT...   (kv-archive --help)\n");
-    return 2;
-  }
-  std::vector<kvtool::InputFile> files;
-  std::string error;
-  if (!kvtool::CollectInputFiles(inputs, entries, &files, &error)) {
-    std::fprintf(stderr, "kv-archive: %s\n", error.c_str());
-    return 1;
-  }
+  kvtool::EntryCommand command;
+  if (int code = kvtool::ReadEntryCommand(kForm, argc, argv, &command); code >= 0) return code;
   std::vector<kvtool::ArchiveInput> archive;
-  for (const kvtool::InputFile& f : files) {
-    kvtool::ArchiveInput in;
-    in.name = f.name;
-    in.compress = compressAll || kvtool::HasExtension(f.path, compressExtensions);
-    if (!kvtool::ReadWholeFile(f.path, &in.data)) {
-      std::fprintf(stderr, "kv-archive: cannot read %s\n", f.path.c_str());
-      return 1;
-    }
-    archive.push_back(std::move(in));
+  for (kvtool::EntryFile& f : command.files) {
+    const bool compress = command.compress || kvtool::HasExtension(f.path, command.extensions);
+    archive.push_back({f.name, std::move(f.data), compress});
   }
-  if (!kvtool::WriteArchive(output, std::move(archive), &error)) {
+  std::string error;
+  if (!kvtool::WriteArchive(command.output, std::move(archive), &error)) {
     std::fprintf(stderr, "kv-archive: %s\n", error.c_str());
     return 1;
   }

@@ -1,10 +1,9 @@
 // kv-pack: writes a "KCAP" resource pack from files and folders.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "lib/native_files.h"
+#include "lib/entry_command.h"
 #include "lib/pack_writer.h"
 
 namespace {
@@ -26,69 +25,27 @@ const char kHelp[] =
     "      --store-ext EXT    store files with this extension (repeatable; e.g. .ogg)\n"
     "  -h, --help             this text\n";
 
+const kvtool::EntryCommandForm kForm = {
+    .tool = "kv-pack",
+    .help = kHelp,
+    .usage = "usage: kv-pack [options] -o OUT.pak INPUT...   (kv-pack --help)\n",
+    .extensionOption = "--store-ext",
+    .storeOption = true,
+    .compressByDefault = true,
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
-  bool compress = true;
-  std::vector<std::string> inputs, entries, storeExtensions;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    auto value = [&](const char* option) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "kv-pack: %s needs a value\n", option);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (!std::strcmp(a, "-o") || !std::strcmp(a, "--output")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      output = v;
-    } else if (!std::strcmp(a, "-e") || !std::strcmp(a, "--entry")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      entries.push_back(v);
-    } else if (!std::strcmp(a, "--store-ext")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      storeExtensions.push_back(v);
-    } else if (!std::strcmp(a, "-c") || !std::strcmp(a, "--compress")) {
-      compress = true;
-    } else if (!std::strcmp(a, "-s") || !std::strcmp(a, "--store")) {
-      compress = false;
-    } else if (a[0] == '-' && a[1]) {
-      std::fprintf(stderr, "kv-pack: unknown option %s (kv-pack --help)\n", a);
-      return 2;
-    } else {
-      inputs.push_back(a);
-    }
-  }
-  if (output.empty() || (inputs.empty() && entries.empty())) {
-    std::fprintf(stderr, "usage: kv-pack [options] -o OUT.pak INPUT...   (kv-pack --help)\n");
-    return 2;
-  }
-  std::vector<kvtool::InputFile> files;
-  std::string error;
-  if (!kvtool::CollectInputFiles(inputs, entries, &files, &error)) {
-    std::fprintf(stderr, "kv-pack: %s\n", error.c_str());
-    return 1;
-  }
+  kvtool::EntryCommand command;
+  if (int code = kvtool::ReadEntryCommand(kForm, argc, argv, &command); code >= 0) return code;
   std::vector<kvtool::PackInput> pack;
-  for (const kvtool::InputFile& f : files) {
-    kvtool::PackInput in;
-    in.name = f.name;
-    in.compress = compress && !kvtool::HasExtension(f.path, storeExtensions);
-    if (!kvtool::ReadWholeFile(f.path, &in.data)) {
-      std::fprintf(stderr, "kv-pack: cannot read %s\n", f.path.c_str());
-      return 1;
-    }
-    pack.push_back(std::move(in));
+  for (kvtool::EntryFile& f : command.files) {
+    const bool compress = command.compress && !kvtool::HasExtension(f.path, command.extensions);
+    pack.push_back({f.name, std::move(f.data), compress});
   }
-  if (!kvtool::WritePack(output, pack, &error)) {
+  std::string error;
+  if (!kvtool::WritePack(command.output, pack, &error)) {
     std::fprintf(stderr, "kv-pack: %s\n", error.c_str());
     return 1;
   }

@@ -19,16 +19,4 @@ struct PackInput {
 std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::string* error = nullptr);
 bool WritePack(const std::string& nativePath, const std::vector<PackInput>& entries, std::string* error = nullptr);
 
-// Input files named on a command line (native paths): a folder gives every regular file directly
-// inside it, in name order; "NAME=PATH" (via entries) names an entry explicitly. Entry names are
-// the UTF-8 names converted to Shift-JIS. Also used by the archive writer's program.
-struct InputFile {
-  std::string name;  // Shift-JIS
-  std::string path;  // native
-};
-bool CollectInputFiles(const std::vector<std::string>& paths, const std::vector<std::string>& entries,
-                       std::vector<InputFile>* out, std::string* error);
-// True when the native path's extension (".ogg") is in the list, without regard to ASCII case.
-bool HasExtension(const std::string& path, const std::vector<std::string>& extensions);
-
 }  // namespace kvtool
