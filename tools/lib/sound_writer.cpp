@@ -53,19 +53,6 @@ int16_t ImaExpand(ImaState& s, int nibble) {
   return static_cast<int16_t>(s.predictor);
 }
 
-int ImaEncodeNibble(ImaState& s, int16_t sample) {
-  // Try every code and keep the closest; the state then follows the decoder exactly.
-  int best = 0;
-  int32_t bestError = INT32_MAX;
-  for (int n = 0; n < 16; ++n) {
-    ImaState t = s;
-    int32_t err = std::abs(ImaExpand(t, n) - sample);
-    if (err < bestError) bestError = err, best = n;
-  }
-  ImaExpand(s, best);
-  return best;
-}
-
 constexpr int kMsAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 constexpr int kMsCoef1[7] = {256, 512, 0, 192, 240, 460, 392};
 constexpr int kMsCoef2[7] = {0, -256, 0, 64, 0, -208, -232};
@@ -76,9 +63,9 @@ struct MsState {
   int32_t sample2 = 0;
 };
 
-// The encoder always uses predictor 0 (sample1 alone), whose arithmetic every decoder agrees on.
-int16_t MsExpand(MsState& s, int nibble) {
-  int32_t predicted = s.sample1;
+// One step with the block's predictor coefficients.
+int16_t MsStep(MsState& s, int nibble, int coef1, int coef2) {
+  int32_t predicted = (s.sample1 * coef1 + s.sample2 * coef2) / 256;
   int32_t signedNibble = nibble & 8 ? nibble - 16 : nibble;
   int32_t v = Clamp16(predicted + signedNibble * s.delta);
   s.sample2 = s.sample1;
@@ -87,15 +74,21 @@ int16_t MsExpand(MsState& s, int nibble) {
   return static_cast<int16_t>(v);
 }
 
-int MsEncodeNibble(MsState& s, int16_t sample) {
+// The encoder always uses predictor 0 (sample1 alone), whose arithmetic every decoder agrees on.
+int16_t MsExpand(MsState& s, int nibble) { return MsStep(s, nibble, kMsCoef1[0], kMsCoef2[0]); }
+
+// The code whose decoded sample comes closest (the lowest of equal ones), tried on a copy of the
+// state; the state then moves on by it, so that the encoder follows the decoder exactly.
+template <typename State>
+int EncodeNibble(State& s, int16_t sample, int16_t (*expand)(State&, int)) {
   int best = 0;
   int32_t bestError = INT32_MAX;
   for (int n = 0; n < 16; ++n) {
-    MsState t = s;
-    int32_t err = std::abs(MsExpand(t, n) - sample);
+    State t = s;
+    int32_t err = std::abs(expand(t, n) - sample);
     if (err < bestError) bestError = err, best = n;
   }
-  MsExpand(s, best);
+  expand(s, best);
   return best;
 }
 
@@ -184,8 +177,8 @@ std::vector<uint8_t> ImaAdpcmWav(const std::vector<int16_t>& samples, uint16_t c
       for (int c = 0; c < channels; ++c)
         for (int k = 0; k < 8; k += 2) {
           size_t i0 = 1 + group * 8 + k;
-          int lo = ImaEncodeNibble(state[c], in[i0 * channels + c]);
-          int hi = ImaEncodeNibble(state[c], in[(i0 + 1) * channels + c]);
+          int lo = EncodeNibble(state[c], in[i0 * channels + c], ImaExpand);
+          int hi = EncodeNibble(state[c], in[(i0 + 1) * channels + c], ImaExpand);
           data.push_back(static_cast<uint8_t>(lo | (hi << 4)));
         }
   }
@@ -240,7 +233,7 @@ std::vector<uint8_t> MsAdpcmWav(const std::vector<int16_t>& samples, uint16_t ch
     // Nibbles high first, channels interleaved sample by sample.
     std::vector<int> nibbles;
     for (size_t i = 2; i < perBlock; ++i)
-      for (int c = 0; c < channels; ++c) nibbles.push_back(MsEncodeNibble(state[c], in[i * channels + c]));
+      for (int c = 0; c < channels; ++c) nibbles.push_back(EncodeNibble(state[c], in[i * channels + c], MsExpand));
     for (size_t i = 0; i + 1 < nibbles.size(); i += 2)
       data.push_back(static_cast<uint8_t>((nibbles[i] << 4) | nibbles[i + 1]));
   }
@@ -257,7 +250,6 @@ std::vector<uint8_t> MsAdpcmWav(const std::vector<int16_t>& samples, uint16_t ch
 }
 
 std::vector<int16_t> DecodeMsAdpcm(const std::vector<uint8_t>& data, uint16_t channels, uint16_t blockAlign) {
-  const size_t perBlock = (blockAlign - 7u * channels) * 2u / channels + 2;
   std::vector<int16_t> out;
   for (size_t at = 0; at + blockAlign <= data.size(); at += blockAlign) {
     MsState state[2];
@@ -278,16 +270,8 @@ std::vector<int16_t> DecodeMsAdpcm(const std::vector<uint8_t>& data, uint16_t ch
       for (int half = 0; half < 2; ++half, ++n) {
         int c = static_cast<int>(n % channels);
         int nibble = half == 0 ? data[p] >> 4 : data[p] & 15;
-        MsState& s = state[c];
-        int32_t predicted = (s.sample1 * coef1[c] + s.sample2 * coef2[c]) / 256;
-        int32_t signedNibble = nibble & 8 ? nibble - 16 : nibble;
-        int32_t v = Clamp16(predicted + signedNibble * s.delta);
-        s.sample2 = s.sample1;
-        s.sample1 = v;
-        s.delta = std::max(16, (kMsAdapt[nibble] * s.delta) >> 8);
-        out.push_back(static_cast<int16_t>(v));
+        out.push_back(MsStep(state[c], nibble, coef1[c], coef2[c]));
       }
-    (void)perBlock;
   }
   return out;
 }
