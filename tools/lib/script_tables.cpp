@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -49,6 +50,25 @@ bool Split(const std::string& line, std::vector<std::string>* out, std::string* 
       while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
     }
     out->push_back(line.substr(start, i - start));
+  }
+  return true;
+}
+
+// Hands the words of every line that holds any to take, which describes a fault in *why; a fault
+// ends the walk with the line's number before the description.
+bool ForEachTableLine(const std::string& table, std::string* error,
+                      const std::function<bool(const std::vector<std::string>&, std::string*)>& take) {
+  std::istringstream in(table);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::vector<std::string> t;
+    std::string why;
+    if (!Split(line, &t, &why) || (!t.empty() && !take(t, &why))) {
+      *error = "line " + std::to_string(n) + ": " + why;
+      return false;
+    }
   }
   return true;
 }
@@ -116,28 +136,17 @@ bool WriteFncFile(uint32_t firstId, const std::vector<FncRecord>& records, std::
 }
 
 bool BuildFncFromTable(const std::string& table, std::vector<uint8_t>* out, std::string* error) {
-  std::istringstream in(table);
-  std::string line;
   std::vector<FncRecord> records;
   long long first = -1;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    std::vector<std::string> t;
-    std::string why;
-    if (!Split(line, &t, &why)) {
-      *error = "line " + std::to_string(n) + ": " + why;
-      return false;
-    }
-    if (t.empty()) continue;
+  const bool read = ForEachTableLine(table, error, [&](const std::vector<std::string>& t, std::string* why) {
     auto fail = [&](const std::string& m) {
-      *error = "line " + std::to_string(n) + ": " + m;
+      *why = m;
       return false;
     };
     if (t[0] == ".first") {
       if (t.size() != 2) return fail(".first ID");
       first = std::strtoll(t[1].c_str(), nullptr, 0);
-      continue;
+      return true;
     }
     if (t.size() < 4) return fail("ID NAME RESULT ARGS [DEFAULT ...]");
     FncRecord r;
@@ -165,7 +174,9 @@ bool BuildFncFromTable(const std::string& table, std::vector<uint8_t>* out, std:
     if (r.defaults.size() > r.argTypes.size()) return fail("more defaults than arguments");
     if (first < 0) first = r.id;
     records.push_back(r);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (first < 0) first = 0;
   return WriteFncFile(static_cast<uint32_t>(first), records, out, error);
 }
@@ -196,21 +207,10 @@ bool WriteGlobalVrb(const std::vector<VrbVariable>& vars, std::string* out, std:
 
 bool BuildVrbFromTable(const std::string& table, std::string* out, std::string* error) {
   static const std::map<std::string, int> types = {{"u8", 1}, {"i16", 2}, {"i32", 3}, {"float", 4}, {"str", 5}};
-  std::istringstream in(table);
-  std::string line;
   std::vector<VrbVariable> vars;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    std::vector<std::string> t;
-    std::string why;
-    if (!Split(line, &t, &why)) {
-      *error = "line " + std::to_string(n) + ": " + why;
-      return false;
-    }
-    if (t.empty()) continue;
+  const bool read = ForEachTableLine(table, error, [&](const std::vector<std::string>& t, std::string* why) {
     if (t.size() != 3) {
-      *error = "line " + std::to_string(n) + ": TYPE NAME VALUE";
+      *why = "TYPE NAME VALUE";
       return false;
     }
     VrbVariable v;
@@ -219,13 +219,14 @@ bool BuildVrbFromTable(const std::string& table, std::string* out, std::string* 
     v.name = plat::Utf8ToCp932(t[1]);
     if (!t[2].empty() && t[2][0] == '"') {
       if (!Unquote(t[2], &v.value)) {
-        *error = "line " + std::to_string(n) + ": bad text";
+        *why = "bad text";
         return false;
       }
     } else {
       v.value = t[2];
     }
     vars.push_back(v);
-  }
-  return WriteGlobalVrb(vars, out, error);
+    return true;
+  });
+  return read && WriteGlobalVrb(vars, out, error);
 }
