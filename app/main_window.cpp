@@ -28,9 +28,6 @@ namespace {
 
 using namespace plat;
 
-constexpr uint32_t kWindowedStyle =
-    WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr uint32_t kFullScreenStyle = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_SYSMENU;
 constexpr int32_t kBuildNumber = 1190;
 
 intptr_t OnSysCommand(WindowHandle window, uintptr_t wParam, intptr_t lParam) {

@@ -22,8 +22,6 @@ int32_t gMovLvDefault = 1;
 namespace {
 
 constexpr const char* kSection = "DEFAULT";
-constexpr uint32_t kWindowedStyle = plat::WS_POPUP | plat::WS_VISIBLE | plat::WS_CLIPCHILDREN | plat::WS_CAPTION |
-                                    plat::WS_SYSMENU | plat::WS_MINIMIZEBOX | plat::WS_MAXIMIZEBOX;
 
 // How a key's read default is found.
 enum DefaultKind { kDefField, kDefConst, kDefComputed };

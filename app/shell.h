@@ -9,6 +9,12 @@ constexpr int32_t kScriptNameBufferSize = 64;
 constexpr int32_t kStartLabelSize = 32;
 constexpr int32_t kPathSize = 260;
 
+// The main window's styles: windowed with caption, system menu and the minimise and maximise
+// boxes, and full screen.
+constexpr uint32_t kWindowedStyle = plat::WS_POPUP | plat::WS_VISIBLE | plat::WS_CLIPCHILDREN | plat::WS_CAPTION |
+                                    plat::WS_SYSMENU | plat::WS_MINIMIZEBOX | plat::WS_MAXIMIZEBOX;
+constexpr uint32_t kFullScreenStyle = plat::WS_POPUP | plat::WS_VISIBLE | plat::WS_CLIPCHILDREN | plat::WS_SYSMENU;
+
 extern void* gInstance;
 extern const char* gWindowTitle;      // Shift-JIS
 extern const char* gWindowClassName;  // the title with "CN" appended

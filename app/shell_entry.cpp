@@ -37,10 +37,6 @@ namespace {
 
 using namespace plat;
 
-constexpr uint32_t kWindowedStyle =
-    WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr uint32_t kFullScreenStyle = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_SYSMENU;
-
 // Everything the platform holds for the process, let go once the program is done.
 int32_t EndProgram(int32_t code) {
   StopListeningForInstanceCommands();
