@@ -15,14 +15,19 @@ void Popup(MenuHandle menu, MenuHandle sub, const char* label, uint32_t extra = 
   plat::AppendMenu(menu, plat::MF_POPUP | extra, reinterpret_cast<uintptr_t>(sub), label);
 }
 
-void Check(MenuHandle menu, uint32_t id, bool on) {
+}  // namespace
+
+void CheckMenuCommand(MenuHandle menu, uint32_t id, bool on) {
   plat::CheckMenuItem(menu, id, plat::MF_BYCOMMAND | (on ? plat::MF_CHECKED : plat::MF_UNCHECKED));
 }
-void Enable(MenuHandle menu, uint32_t id, bool on) {
+
+void EnableMenuCommand(MenuHandle menu, uint32_t id, bool on) {
   plat::EnableMenuItem(menu, id, plat::MF_BYCOMMAND | (on ? plat::MF_ENABLED : plat::MF_GRAYED));
 }
 
-}  // namespace
+uint32_t SizeCommandOfWidth(int32_t width) {
+  return width == 800 ? kCmdWindow800 : (width == 1024 ? kCmdWindow1024 : kCmdWindow1280);
+}
 
 MenuHandle BuildMainMenu() {
   MenuHandle bar = plat::CreateMenu();
@@ -101,50 +106,50 @@ MenuHandle BuildMainMenu() {
 
 void GreyOversizedWindowItems(MenuHandle menu) {
   const int32_t w = plat::GetSystemMetrics(plat::SM_CXSCREEN), h = plat::GetSystemMetrics(plat::SM_CYSCREEN);
-  if (w < 1280 || h < 720) Enable(menu, kCmdWindow1280, false);
-  if (w < 1024 || h < 576) Enable(menu, kCmdWindow1024, false);
-  if (w < 800 || h < 450) Enable(menu, kCmdWindow800, false);
+  if (w < 1280 || h < 720) EnableMenuCommand(menu, kCmdWindow1280, false);
+  if (w < 1024 || h < 576) EnableMenuCommand(menu, kCmdWindow1024, false);
+  if (w < 800 || h < 450) EnableMenuCommand(menu, kCmdWindow800, false);
 }
 
 void SetInitialMenuStates() {
   MenuHandle m = gMainMenu;
   const SettingsBlock& s = gSettings;
-  const uint32_t current = gWindowWidth == 800 ? kCmdWindow800 : (gWindowWidth == 1024 ? kCmdWindow1024 : kCmdWindow1280);
-  Enable(m, kCmdFullScreen, gWindowMode != 0);
+  const uint32_t current = SizeCommandOfWidth(gWindowWidth);
+  EnableMenuCommand(m, kCmdFullScreen, gWindowMode != 0);
   for (uint32_t id : {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}) {
-    Enable(m, id, !(gWindowMode != 0 && id == current));
-    Check(m, id, id == current);
+    EnableMenuCommand(m, id, !(gWindowMode != 0 && id == current));
+    CheckMenuCommand(m, id, id == current);
   }
   GreyOversizedWindowItems(m);
-  Check(m, kCmdConfirmOn, s.yesNo != 0);
-  Check(m, kCmdConfirmOff, s.yesNo == 0);
-  Check(m, kCmdRightClickHide, s.rClick == 0);
-  Check(m, kCmdRightClickSettings, s.rClick == 1);
-  Check(m, kCmdRightClickSave, s.rClick == 2);
-  Check(m, kCmdPageVoiceStop, s.pageVoice != 0);
-  Check(m, kCmdPageVoiceKeep, s.pageVoice == 0);
-  Check(m, kCmdAdultVoiceOff, s.eroVoice == 0);
-  Check(m, kCmdAdultVoiceOn, s.eroVoice != 0);
-  Check(m, kCmdEffectInstant, s.effectSpeed == 0.0f);
-  Check(m, kCmdEffectNormal, s.effectSpeed == 1.0f);
-  Check(m, kCmdSkipReadOnly, s.skipAll == 0);
-  Check(m, kCmdSkipAll, s.skipAll != 0);
-  Check(m, kCmdTextInstant, s.textSpeed == 0.0f);
-  Check(m, kCmdTextFast, s.textSpeed == 0.5f);
-  Check(m, kCmdTextNormal, s.textSpeed == 1.0f);
-  Check(m, kCmdTextSmooth, s.textSpeed == 2.0f);
-  Check(m, kCmdMovieLevel1, s.movLv == 1);
-  Check(m, kCmdMovieLevel2, s.movLv == 2);
-  Check(m, kCmdAutoOff, s.userAuto == 0);
-  Check(m, kCmdAutoOn, s.userAuto == 1);
-  Check(m, kCmdVsyncOff, s.vsync == 0);
-  Check(m, kCmdVsyncOn, s.vsync == 1);
-  Check(m, kCmdStretchOff, s.strechRect == 0);
-  Check(m, kCmdStretchOn, s.strechRect == 1);
-  Check(m, kCmdScaleLinear, gScaleLimit == 0);
-  Check(m, kCmdScaleBest, gScaleLimit == 1);
-  Check(m, kCmdRenderTargetOn, s.renderTarget == 1);
-  Check(m, kCmdRenderTargetOff, s.renderTarget == 0);
-  Check(m, kCmdMenuBarByAlt, s.menu != 0);
-  Enable(m, kCmdBackToTitle, false);
+  CheckMenuCommand(m, kCmdConfirmOn, s.yesNo != 0);
+  CheckMenuCommand(m, kCmdConfirmOff, s.yesNo == 0);
+  CheckMenuCommand(m, kCmdRightClickHide, s.rClick == 0);
+  CheckMenuCommand(m, kCmdRightClickSettings, s.rClick == 1);
+  CheckMenuCommand(m, kCmdRightClickSave, s.rClick == 2);
+  CheckMenuCommand(m, kCmdPageVoiceStop, s.pageVoice != 0);
+  CheckMenuCommand(m, kCmdPageVoiceKeep, s.pageVoice == 0);
+  CheckMenuCommand(m, kCmdAdultVoiceOff, s.eroVoice == 0);
+  CheckMenuCommand(m, kCmdAdultVoiceOn, s.eroVoice != 0);
+  CheckMenuCommand(m, kCmdEffectInstant, s.effectSpeed == 0.0f);
+  CheckMenuCommand(m, kCmdEffectNormal, s.effectSpeed == 1.0f);
+  CheckMenuCommand(m, kCmdSkipReadOnly, s.skipAll == 0);
+  CheckMenuCommand(m, kCmdSkipAll, s.skipAll != 0);
+  CheckMenuCommand(m, kCmdTextInstant, s.textSpeed == 0.0f);
+  CheckMenuCommand(m, kCmdTextFast, s.textSpeed == 0.5f);
+  CheckMenuCommand(m, kCmdTextNormal, s.textSpeed == 1.0f);
+  CheckMenuCommand(m, kCmdTextSmooth, s.textSpeed == 2.0f);
+  CheckMenuCommand(m, kCmdMovieLevel1, s.movLv == 1);
+  CheckMenuCommand(m, kCmdMovieLevel2, s.movLv == 2);
+  CheckMenuCommand(m, kCmdAutoOff, s.userAuto == 0);
+  CheckMenuCommand(m, kCmdAutoOn, s.userAuto == 1);
+  CheckMenuCommand(m, kCmdVsyncOff, s.vsync == 0);
+  CheckMenuCommand(m, kCmdVsyncOn, s.vsync == 1);
+  CheckMenuCommand(m, kCmdStretchOff, s.strechRect == 0);
+  CheckMenuCommand(m, kCmdStretchOn, s.strechRect == 1);
+  CheckMenuCommand(m, kCmdScaleLinear, gScaleLimit == 0);
+  CheckMenuCommand(m, kCmdScaleBest, gScaleLimit == 1);
+  CheckMenuCommand(m, kCmdRenderTargetOn, s.renderTarget == 1);
+  CheckMenuCommand(m, kCmdRenderTargetOff, s.renderTarget == 0);
+  CheckMenuCommand(m, kCmdMenuBarByAlt, s.menu != 0);
+  EnableMenuCommand(m, kCmdBackToTitle, false);
 }

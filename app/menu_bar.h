@@ -60,6 +60,11 @@ constexpr int kAcceleratorResource = 101;
 plat::MenuHandle BuildMainMenu();
 // Check marks and greyed items from the settings, as the window is created.
 void SetInitialMenuStates();
+// The check mark and the enabled state of the item of a command.
+void CheckMenuCommand(plat::MenuHandle menu, uint32_t id, bool on);
+void EnableMenuCommand(plat::MenuHandle menu, uint32_t id, bool on);
+// The window-size command of a client width (1280 for any width but 800 and 1024).
+uint32_t SizeCommandOfWidth(int32_t width);
 // Greys the window-size items that are larger than the screen.
 void GreyOversizedWindowItems(plat::MenuHandle menu);
 // The command of the receiving window: every id marks the input hold-off first.

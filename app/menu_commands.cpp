@@ -21,26 +21,15 @@ using plat::MenuHandle;
 // The maker's home page that the help menu opens.
 constexpr const char* kHomePageAddress = "https://www.vesk.example/";
 
-void Check(MenuHandle menu, uint32_t id, bool on) {
-  plat::CheckMenuItem(menu, id, plat::MF_BYCOMMAND | (on ? plat::MF_CHECKED : plat::MF_UNCHECKED));
-}
-void Enable(MenuHandle menu, uint32_t id, bool on) {
-  plat::EnableMenuItem(menu, id, plat::MF_BYCOMMAND | (on ? plat::MF_ENABLED : plat::MF_GRAYED));
-}
-
 // Checks chosen among ids and clears the others.
 void CheckOne(MenuHandle menu, std::initializer_list<uint32_t> ids, uint32_t chosen) {
-  for (uint32_t id : ids) Check(menu, id, id == chosen);
-}
-
-uint32_t SizeCommandOfWidth(int32_t width) {
-  return width == 800 ? kCmdWindow800 : (width == 1024 ? kCmdWindow1024 : kCmdWindow1280);
+  for (uint32_t id : ids) CheckMenuCommand(menu, id, id == chosen);
 }
 
 void SwitchToFullScreen() {
   SetWindowClientSize(0, 0, 0);
-  Enable(gMainMenu, kCmdFullScreen, false);
-  for (uint32_t id : {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}) Enable(gMainMenu, id, true);
+  EnableMenuCommand(gMainMenu, kCmdFullScreen, false);
+  for (uint32_t id : {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}) EnableMenuCommand(gMainMenu, id, true);
   GreyOversizedWindowItems(gMainMenu);
   CheckOne(gMainMenu, {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}, SizeCommandOfWidth(gWindowWidth));
   if (gWindowMode != 0) {
@@ -55,7 +44,7 @@ void SwitchToFullScreen() {
 
 void SwitchToWindowed(uint32_t id, int32_t width, int32_t height) {
   CheckOne(gMainMenu, {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}, id);
-  for (uint32_t item : {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}) Enable(gMainMenu, item, item != id);
+  for (uint32_t item : {kCmdWindow1280, kCmdWindow1024, kCmdWindow800}) EnableMenuCommand(gMainMenu, item, item != id);
   gWindowWidth = width;
   gWindowHeight = height;
   GreyOversizedWindowItems(gMainMenu);
@@ -65,7 +54,7 @@ void SwitchToWindowed(uint32_t id, int32_t width, int32_t height) {
                    SJIS("このPCの画面解像度ではWindowモードは実行できません"));
     return;
   }
-  Enable(gMainMenu, kCmdFullScreen, true);
+  EnableMenuCommand(gMainMenu, kCmdFullScreen, true);
   if (gMenuPopupState != 0) {
     plat::ShowWindow(gMenuPopupWindow, plat::SW_HIDE);
     gMenuPopupState = 0;
@@ -85,7 +74,7 @@ void AskMenuBarMode(plat::WindowHandle window) {
            "を押してください。\n※注意：意味がわからない人は「いいえ」を選んでください。"));
   if (answer != plat::IDYES) return;
   gSettings.menu = gSettings.menu ? 0 : 1;
-  Check(gMainMenu, kCmdMenuBarByAlt, gSettings.menu == 1);
+  CheckMenuCommand(gMainMenu, kCmdMenuBarByAlt, gSettings.menu == 1);
 }
 
 }  // namespace
