@@ -1,6 +1,8 @@
 // The model of menu 104 and the initial check and enable states of its items.
 #include "app/menu_bar.h"
 
+#include <initializer_list>
+
 #include "app/settings.h"
 #include "app/shell.h"
 #include "platform/text.h"
@@ -13,6 +15,17 @@ void Item(MenuHandle menu, uint32_t id, const char* label) { plat::AppendMenu(me
 void Separator(MenuHandle menu) { plat::AppendMenu(menu, plat::MF_SEPARATOR, 0, nullptr); }
 void Popup(MenuHandle menu, MenuHandle sub, const char* label, uint32_t extra = 0) {
   plat::AppendMenu(menu, plat::MF_POPUP | extra, reinterpret_cast<uintptr_t>(sub), label);
+}
+
+struct MenuItem {
+  uint32_t id;
+  const char* label;
+};
+// A new pop-up of plain items, appended to menu under label once it holds them.
+void PopupOf(MenuHandle menu, const char* label, std::initializer_list<MenuItem> items) {
+  MenuHandle sub = plat::CreateMenu();
+  for (const MenuItem& item : items) Item(sub, item.id, item.label);
+  Popup(menu, sub, label);
 }
 
 }  // namespace
@@ -34,66 +47,49 @@ MenuHandle BuildMainMenu() {
 
   MenuHandle screen = plat::CreateMenu();
   Item(screen, kCmdFullScreen, SJIS("フルスクリーン"));
-  MenuHandle windowMode = plat::CreateMenu();
-  Item(windowMode, kCmdWindow1280, SJIS("1280x720 (推奨)"));
-  Item(windowMode, kCmdWindow1024, SJIS("1024x576"));
-  Item(windowMode, kCmdWindow800, SJIS("800x450"));
-  Popup(screen, windowMode, SJIS("ウィンドウモード"));
+  PopupOf(screen, SJIS("ウィンドウモード"),
+          {{kCmdWindow1280, SJIS("1280x720 (推奨)")},
+           {kCmdWindow1024, SJIS("1024x576")},
+           {kCmdWindow800, SJIS("800x450")}});
   Popup(bar, screen, SJIS("画面設定"));
 
   MenuHandle options = plat::CreateMenu();
   Item(options, kCmdSoundDialog, SJIS("サウンドの管理"));
-  MenuHandle pageVoice = plat::CreateMenu();
-  Item(pageVoice, kCmdPageVoiceStop, SJIS("停止する"));
-  Item(pageVoice, kCmdPageVoiceKeep, SJIS("停止しない"));
-  Popup(options, pageVoice, SJIS("ページ毎に音声停止"));
+  PopupOf(options, SJIS("ページ毎に音声停止"),
+          {{kCmdPageVoiceStop, SJIS("停止する")},
+           {kCmdPageVoiceKeep, SJIS("停止しない")}});
   Separator(options);
-  MenuHandle effect = plat::CreateMenu();
-  Item(effect, kCmdEffectInstant, SJIS("瞬間表示"));
-  Item(effect, kCmdEffectNormal, SJIS("通常表示"));
-  Popup(options, effect, SJIS("画面エフェクト速度"));
+  PopupOf(options, SJIS("画面エフェクト速度"),
+          {{kCmdEffectInstant, SJIS("瞬間表示")},
+           {kCmdEffectNormal, SJIS("通常表示")}});
   Separator(options);
-  MenuHandle text = plat::CreateMenu();
-  Item(text, kCmdTextInstant, SJIS("瞬間"));
-  Item(text, kCmdTextFast, SJIS("高速"));
-  Item(text, kCmdTextNormal, SJIS("普通"));
-  Item(text, kCmdTextSmooth, SJIS("なめらか"));
-  Popup(options, text, SJIS("文章表示速度"));
-  MenuHandle skip = plat::CreateMenu();
-  Item(skip, kCmdSkipAll, SJIS("全て"));
-  Item(skip, kCmdSkipReadOnly, SJIS("既読のみ"));
-  Popup(options, skip, SJIS("テキストスキップ"));
+  PopupOf(options, SJIS("文章表示速度"),
+          {{kCmdTextInstant, SJIS("瞬間")},
+           {kCmdTextFast, SJIS("高速")},
+           {kCmdTextNormal, SJIS("普通")},
+           {kCmdTextSmooth, SJIS("なめらか")}});
+  PopupOf(options, SJIS("テキストスキップ"), {{kCmdSkipAll, SJIS("全て")}, {kCmdSkipReadOnly, SJIS("既読のみ")}});
   Separator(options);
-  MenuHandle confirm = plat::CreateMenu();
-  Item(confirm, kCmdConfirmOn, SJIS("確認有り"));
-  Item(confirm, kCmdConfirmOff, SJIS("確認無し"));
-  Popup(options, confirm, SJIS("はい／いいえ確認"));
-  MenuHandle rightClick = plat::CreateMenu();
-  Item(rightClick, kCmdRightClickHide, SJIS("ウインドウ消去"));
-  Item(rightClick, kCmdRightClickSettings, SJIS("オプション画面"));
-  Item(rightClick, kCmdRightClickSave, SJIS("セーブ画面"));
-  Popup(options, rightClick, SJIS("マウス右クリック動作"));
+  PopupOf(options, SJIS("はい／いいえ確認"), {{kCmdConfirmOn, SJIS("確認有り")}, {kCmdConfirmOff, SJIS("確認無し")}});
+  PopupOf(options, SJIS("マウス右クリック動作"),
+          {{kCmdRightClickHide, SJIS("ウインドウ消去")},
+           {kCmdRightClickSettings, SJIS("オプション画面")},
+           {kCmdRightClickSave, SJIS("セーブ画面")}});
   Separator(options);
   MenuHandle d3d = plat::CreateMenu();
-  MenuHandle vsync = plat::CreateMenu();
-  Item(vsync, kCmdVsyncOn, SJIS("同期（常に固定速度、GPU負荷小）"));
-  Item(vsync, kCmdVsyncOff, SJIS("非同期（Skipは高速だがGPU負荷大）"));
-  Popup(d3d, vsync, SJIS("垂直同期"));
-  MenuHandle sampling = plat::CreateMenu();
-  Item(sampling, kCmdScaleLinear, SJIS("線形補補間のみ（軽い）"));
-  Item(sampling, kCmdScaleBest, SJIS("可能な最高品質（重い）"));
-  Popup(d3d, sampling, SJIS("テクスチャの補間"));
-  MenuHandle target = plat::CreateMenu();
-  Item(target, kCmdRenderTargetOn, SJIS("使用する（通常）"));
-  Item(target, kCmdRenderTargetOff, SJIS("使用しない（簡易モード）"));
-  Popup(d3d, target, SJIS("レンダリングターゲットの使用"));
+  PopupOf(d3d, SJIS("垂直同期"),
+          {{kCmdVsyncOn, SJIS("同期（常に固定速度、GPU負荷小）")},
+           {kCmdVsyncOff, SJIS("非同期（Skipは高速だがGPU負荷大）")}});
+  PopupOf(d3d, SJIS("テクスチャの補間"),
+          {{kCmdScaleLinear, SJIS("線形補補間のみ（軽い）")},
+           {kCmdScaleBest, SJIS("可能な最高品質（重い）")}});
+  PopupOf(d3d, SJIS("レンダリングターゲットの使用"),
+          {{kCmdRenderTargetOn, SJIS("使用する（通常）")},
+           {kCmdRenderTargetOff, SJIS("使用しない（簡易モード）")}});
   Popup(options, d3d, SJIS("D3D描画方法(要再起動)"));
   Popup(bar, options, SJIS("環境設定"));
 
-  MenuHandle system = plat::CreateMenu();
-  Item(system, kCmdBackToTitle, SJIS("タイトルへ戻る"));
-  Item(system, kCmdQuit, SJIS("終了"));
-  Popup(bar, system, SJIS("システム"));
+  PopupOf(bar, SJIS("システム"), {{kCmdBackToTitle, SJIS("タイトルへ戻る")}, {kCmdQuit, SJIS("終了")}});
 
   MenuHandle help = plat::CreateMenu();
   Item(help, kCmdVersion, SJIS("バージョン情報"));
