@@ -18,6 +18,12 @@ uint8_t UpperAscii(uint8_t c) { return (c >= 0x61 && c <= 0x7A) ? static_cast<ui
 // Bytes of the character at p for the code-page walk: 2 for a lead byte with a trail, else 1.
 uint32_t CharLength(const char* p) { return (IsCp932LeadByte(Byte(p)) && p[1] != 0) ? 2 : 1; }
 
+// Formats into a fixed buffer; a text that does not fit ends at the last whole character.
+void FormatCut(char* out, uint32_t size, const char* format, va_list args) {
+  std::vsnprintf(out, size, format, args);
+  out[CharBoundaryPrefix(out, size - 1)] = 0;
+}
+
 }  // namespace
 
 int IsSjisLeadByte(const char* p) {
@@ -210,9 +216,8 @@ void SetWindowTextF(plat::WindowHandle window, const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  FormatCut(text, sizeof text, format, args);
   va_end(args);
-  text[CharBoundaryPrefix(text, 255)] = 0;
   plat::SetWindowText(window, text);
 }
 
@@ -220,9 +225,8 @@ void AppendLineToText(char* text, uint32_t textSize, const char* format, ...) {
   char line[260];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  FormatCut(line, sizeof line, format, args);
   va_end(args);
-  line[CharBoundaryPrefix(line, 259)] = 0;
   const size_t used = std::strlen(text);
   if (used + 1 >= textSize) return;
   char* end = text + used;
@@ -238,9 +242,8 @@ void BuildPathRecord(PathRecord* record, PathRecord* out, const char* format, ..
   char path[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(path, sizeof path, format, args);
+  FormatCut(path, sizeof path, format, args);
   va_end(args);
-  path[CharBoundaryPrefix(path, sizeof path - 1)] = 0;
   std::memset(record, 0, sizeof *record);
   const char* p = path;
   if (p[0] != 0 && p[1] == ':') {
