@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/report.h"
+#include "graphics/device.h"
 #include "graphics/font.h"
 #include "graphics/movie.h"
 #include "graphics/texture_internal.h"
@@ -30,6 +31,9 @@ bool AllocTiles(TextureSlot* s, int32_t columns, int32_t rows) {
   return true;
 }
 
+namespace {
+
+// Copies a name into a fixed field; false (field emptied) when it does not fit whole.
 bool KeepName(char* field, size_t fieldSize, const char* name) {
   field[0] = '\0';
   if (name == nullptr) return true;
@@ -38,6 +42,20 @@ bool KeepName(char* field, size_t fieldSize, const char* name) {
   std::memcpy(field, name, n + 1);
   return true;
 }
+
+}  // namespace
+
+bool KeepLoadNames(TextureSlot* s, const char* fileName, const char* toneCurve, const char* toneCurve2,
+                   const char* folder) {
+  if (KeepName(s->FileName, sizeof s->FileName, fileName) && KeepName(s->ToneCurve, sizeof s->ToneCurve, toneCurve) &&
+      KeepName(s->ToneCurve2, sizeof s->ToneCurve2, toneCurve2) && KeepName(s->Folder, sizeof s->Folder, folder)) {
+    return true;
+  }
+  WarningBox(nullptr, SJIS("%sの読み込みに失敗しました"), fileName);
+  return false;
+}
+
+const char* LoadFolder(const char* folder) { return (folder && folder[0]) ? folder : GetGraphicsFolder(); }
 
 int32_t FreeTextureImpl(int32_t slot) {
   TextureSlot* s = &gTextureSlots[slot];

@@ -76,17 +76,12 @@ int32_t LoadBbmTextureImpl(int32_t slot, const char* fileName, uint32_t flags, i
   s->Level = level;
   s->LoadFlags = flags;
   s->Loader = kLoaderBbm;
-  if (!KeepName(s->FileName, sizeof s->FileName, fileName) ||
-      !KeepName(s->ToneCurve, sizeof s->ToneCurve, toneCurve) ||
-      !KeepName(s->ToneCurve2, sizeof s->ToneCurve2, toneCurve2) ||
-      !KeepName(s->Folder, sizeof s->Folder, folder)) {
-    WarningBox(nullptr, SJIS("%sの読み込みに失敗しました"), fileName);
+  if (!KeepLoadNames(s, fileName, toneCurve, toneCurve2, folder)) {
     FreeTextureImpl(slot);
     return 0;
   }
-  const char* from = (folder && folder[0]) ? folder : GetGraphicsFolder();
   uint8_t* raw = nullptr;
-  uint32_t size = LoadFile(from, fileName, &raw);
+  uint32_t size = LoadFile(LoadFolder(folder), fileName, &raw);
   std::unique_ptr<uint8_t, FileBufferFree> file(raw);
   if (size == 0 || raw == nullptr) {
     FreeTextureImpl(slot);

@@ -10,8 +10,13 @@
 TextureSlot* CheckedSlot(int32_t slot, const char* caller);
 // Allocates a zeroed tile array of columns x rows for the slot (which owns it afterwards).
 bool AllocTiles(TextureSlot* s, int32_t columns, int32_t rows);
-// Copies a name into a fixed field; false (field emptied) when it does not fit whole.
-bool KeepName(char* field, size_t fieldSize, const char* name);
+// Keeps the names of an image load in the slot (file, both tone curves, folder), whole, or the
+// picture could not be made again after a device loss; false with the load's warning when one
+// does not fit.
+bool KeepLoadNames(TextureSlot* s, const char* fileName, const char* toneCurve, const char* toneCurve2,
+                   const char* folder);
+// The folder an image load reads from: its own when given, else the graphics folder.
+const char* LoadFolder(const char* folder);
 // The warning for a failed texture or surface call, by its result code.
 void ReportTextureError(plat::GpuResult r);
 // A texture format for image loads of the given option kind on the current desktop (the warnings

@@ -309,12 +309,7 @@ int32_t LoadImageTextureImpl(int32_t slot, const char* fileName, uint32_t flags,
   s->LoadFlags = flags;
   s->Loader = kLoaderImage;
   s->MaxTile = static_cast<int16_t>(std::clamp(maxTile, 0, 4096));
-  // Names are kept whole, or the picture could not be made again after a device loss.
-  if (!KeepName(s->FileName, sizeof s->FileName, fileName) ||
-      !KeepName(s->ToneCurve, sizeof s->ToneCurve, toneCurve) ||
-      !KeepName(s->ToneCurve2, sizeof s->ToneCurve2, toneCurve2) ||
-      !KeepName(s->Folder, sizeof s->Folder, folder)) {
-    WarningBox(nullptr, SJIS("%sの読み込みに失敗しました"), fileName);
+  if (!KeepLoadNames(s, fileName, toneCurve, toneCurve2, folder)) {
     FreeTextureImpl(slot);
     return 0;
   }
@@ -335,9 +330,8 @@ int32_t LoadImageTextureImpl(int32_t slot, const char* fileName, uint32_t flags,
   }
   s->Format = format;
 
-  const char* from = (folder && folder[0]) ? folder : GetGraphicsFolder();
   WorkImage image;
-  if (!ReadWorkImage(from, fileName, (flags & kLoadInvertRows) != 0, fit != 0, &image)) {
+  if (!ReadWorkImage(LoadFolder(folder), fileName, (flags & kLoadInvertRows) != 0, fit != 0, &image)) {
     FreeTextureImpl(slot);
     return 0;
   }
