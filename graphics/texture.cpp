@@ -31,6 +31,30 @@ bool AllocTiles(TextureSlot* s, int32_t columns, int32_t rows) {
   return true;
 }
 
+int32_t TileableSide(int32_t v) { return v <= 16 ? 16 : v <= 32 ? 32 : (v + 63) / 64 * 64; }
+
+bool CreateSlotTiles(int32_t slot, int32_t tile, plat::GpuFormat format) {
+  TextureSlot* s = &gTextureSlots[slot];
+  for (int32_t i = 0; i < s->TileColumns * s->TileRows; ++i) {
+    plat::GpuResult r = plat::GpuCreateTexture(static_cast<uint32_t>(tile), static_cast<uint32_t>(tile), 1, 0, format,
+                                               plat::kPoolManaged, &s->Tiles[i]);
+    if (plat::GpuFailed(r)) {
+      ReportTextureError(r);
+      FreeTextureImpl(slot);
+      return false;
+    }
+  }
+  return true;
+}
+
+void SetTiledSizes(TextureSlot* s, int32_t textureW, int32_t textureH, int32_t tile, int32_t imageW, int32_t imageH) {
+  s->TextureWidth = static_cast<int16_t>(textureW);
+  s->TextureHeight = static_cast<int16_t>(textureH);
+  s->TileWidth = s->TileHeight = static_cast<int16_t>(tile);
+  s->ImageWidth = static_cast<int16_t>(imageW);
+  s->ImageHeight = static_cast<int16_t>(imageH);
+}
+
 namespace {
 
 // Copies a name into a fixed field; false (field emptied) when it does not fit whole.

@@ -85,8 +85,7 @@ int32_t CreateMovieTextureImpl(int32_t slot, const char* movieFile) {
     ClearMovieRecord(record);
     return 0;
   }
-  auto round = [](int32_t v) { return v <= 16 ? 16 : v <= 32 ? 32 : (v + 63) / 64 * 64; };
-  int32_t tw = round(w), th = round(h);
+  int32_t tw = TileableSide(w), th = TileableSide(h);
   if (tw > 1024 || th > 1024) {
     WarningBox(nullptr, SJIS("現在の設定では、%d を超えるサイズのテクスチャーは生成できません"), 1024);
     ClearMovieRecord(record);
@@ -103,20 +102,8 @@ int32_t CreateMovieTextureImpl(int32_t slot, const char* movieFile) {
   s->Record = static_cast<int16_t>(record);
   s->Format = format;
   s->InUse = 1;  // from here on FreeTexture also clears the movie record
-  for (int32_t i = 0; i < s->TileColumns * s->TileRows; ++i) {
-    plat::GpuResult r = plat::GpuCreateTexture(static_cast<uint32_t>(tile), static_cast<uint32_t>(tile), 1, 0, format,
-                                               plat::kPoolManaged, &s->Tiles[i]);
-    if (plat::GpuFailed(r)) {
-      ReportTextureError(r);
-      FreeTextureImpl(slot);
-      return 0;
-    }
-  }
-  s->TextureWidth = static_cast<int16_t>(tw);
-  s->TextureHeight = static_cast<int16_t>(th);
-  s->TileWidth = s->TileHeight = static_cast<int16_t>(tile);
-  s->ImageWidth = static_cast<int16_t>(w);
-  s->ImageHeight = static_cast<int16_t>(h);
+  if (!CreateSlotTiles(slot, tile, format)) return 0;
+  SetTiledSizes(s, tw, th, tile, w, h);
   return 1;
 }
 
@@ -167,11 +154,7 @@ int32_t CaptureBackBufferImpl(int32_t slot) {
       }
     }
   }
-  s->TextureWidth = static_cast<int16_t>(tw);
-  s->TextureHeight = static_cast<int16_t>(th);
-  s->TileWidth = s->TileHeight = static_cast<int16_t>(tile);
-  s->ImageWidth = static_cast<int16_t>(w);
-  s->ImageHeight = static_cast<int16_t>(h);
+  SetTiledSizes(s, tw, th, tile, w, h);
   s->InUse = 1;
   return 1;
 }

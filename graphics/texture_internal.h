@@ -10,6 +10,13 @@
 TextureSlot* CheckedSlot(int32_t slot, const char* caller);
 // Allocates a zeroed tile array of columns x rows for the slot (which owns it afterwards).
 bool AllocTiles(TextureSlot* s, int32_t columns, int32_t rows);
+// A side of a movie or text texture, cut into tiles of up to 64: 16, 32 or a multiple of 64.
+int32_t TileableSide(int32_t v);
+// Creates every tile texture of the slot, tile x tile of the format, one level, managed; false
+// after the failed call's warning, with the slot freed.
+bool CreateSlotTiles(int32_t slot, int32_t tile, plat::GpuFormat format);
+// The sizes of a slot of square tiles: the whole texture, a tile, and the picture in it.
+void SetTiledSizes(TextureSlot* s, int32_t textureW, int32_t textureH, int32_t tile, int32_t imageW, int32_t imageH);
 // Keeps the names of an image load in the slot (file, both tone curves, folder), whole, or the
 // picture could not be made again after a device loss; false with the load's warning when one
 // does not fit.

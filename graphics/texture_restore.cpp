@@ -73,9 +73,8 @@ int32_t CreateTextTexture(int32_t slot, const char* text, int32_t fontSize, int3
     }
   }
   if (record < 0 || record >= kTextWindowCount) return 0;
-  auto round = [](int32_t v) { return v <= 16 ? 16 : v <= 32 ? 32 : (v + 63) / 64 * 64; };
-  int32_t w = round((charSpacing + fontSize) * (charsPerLine + 1));
-  int32_t h = round((fontSize + lineSpacing) * lines + 2 * lineSpacing);
+  int32_t w = TileableSide((charSpacing + fontSize) * (charsPerLine + 1));
+  int32_t h = TileableSide((fontSize + lineSpacing) * lines + 2 * lineSpacing);
   int32_t tile = std::min({w, h, 64});
   int32_t columns = w / tile, rows = h / tile;
   if (columns > 16 || rows > 16) {
@@ -98,18 +97,8 @@ int32_t CreateTextTexture(int32_t slot, const char* text, int32_t fontSize, int3
   s.Record = static_cast<int16_t>(record);
   s.Format = format;
   s.InUse = 1;
-  for (int32_t i = 0; i < columns * rows; ++i) {
-    plat::GpuResult r = plat::GpuCreateTexture(static_cast<uint32_t>(tile), static_cast<uint32_t>(tile), 1, 0, format,
-                                               plat::kPoolManaged, &s.Tiles[i]);
-    if (plat::GpuFailed(r)) {
-      ReportTextureError(r);
-      FreeTextureImpl(slot);
-      return 0;
-    }
-  }
-  s.TextureWidth = s.ImageWidth = static_cast<int16_t>(w);
-  s.TextureHeight = s.ImageHeight = static_cast<int16_t>(h);
-  s.TileWidth = s.TileHeight = static_cast<int16_t>(tile);
+  if (!CreateSlotTiles(slot, tile, format)) return 0;
+  SetTiledSizes(&s, w, h, tile, w, h);
 
   TextWindowRecord& r = gTextWindows[record];
   std::free(r.Text);
