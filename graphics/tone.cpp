@@ -37,6 +37,22 @@ Curves PickCurves(bool swapRedBlue) {
 
 bool Usable(const uint8_t* pixels, const char* name) { return pixels && name && *name; }
 
+// The curves of the file on count pixels of bytesPerPixel bytes, blue, green, red first.
+int32_t ApplyToPixels(uint8_t* pixels, int32_t count, size_t bytesPerPixel, const char* fileName, const char* folder,
+                      bool swapRedBlue) {
+  if (!Usable(pixels, fileName)) return 0;
+  if (!LoadToneCurve(fileName, folder)) return 0;
+  Curves k = PickCurves(swapRedBlue);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* p = pixels + static_cast<size_t>(i) * bytesPerPixel;
+    p[2] = k.Map(k.red, p[2]);
+    p[1] = k.Map(k.green, p[1]);
+    p[0] = k.Map(k.blue, p[0]);
+  }
+  FreeToneCurve();
+  return 1;
+}
+
 }  // namespace
 
 int32_t LoadToneCurve(const char* fileName, const char* folder) {
@@ -70,31 +86,12 @@ const uint8_t* GetToneCurve(int32_t* size) {
 }
 
 int32_t ApplyToneCurveBgra(uint8_t* pixels, int32_t count, const char* fileName, const char* folder, int32_t swap) {
-  if (!Usable(pixels, fileName)) return 0;
-  if (!LoadToneCurve(fileName, folder)) return 0;
-  Curves k = PickCurves(swap != 0);
-  for (int32_t i = 0; i < count; ++i) {
-    uint8_t* p = pixels + static_cast<size_t>(i) * 4;
-    p[2] = k.Map(k.red, p[2]);
-    p[1] = k.Map(k.green, p[1]);
-    p[0] = k.Map(k.blue, p[0]);
-  }
-  FreeToneCurve();
-  return 1;
+  return ApplyToPixels(pixels, count, 4, fileName, folder, swap != 0);
 }
 
+// The 3-byte pixels swap their red and blue curves the other way round from the 4-byte ones.
 int32_t ApplyToneCurveBgr(uint8_t* pixels, int32_t count, const char* fileName, const char* folder, int32_t swap) {
-  if (!Usable(pixels, fileName)) return 0;
-  if (!LoadToneCurve(fileName, folder)) return 0;
-  Curves k = PickCurves(swap == 0);
-  for (int32_t i = 0; i < count; ++i) {
-    uint8_t* p = pixels + static_cast<size_t>(i) * 3;
-    p[2] = k.Map(k.red, p[2]);
-    p[1] = k.Map(k.green, p[1]);
-    p[0] = k.Map(k.blue, p[0]);
-  }
-  FreeToneCurve();
-  return 1;
+  return ApplyToPixels(pixels, count, 3, fileName, folder, swap == 0);
 }
 
 int32_t ApplyToneCurveMasked(uint8_t* image, const uint8_t* mask, int32_t x, int32_t y, int32_t width,
