@@ -79,6 +79,33 @@ void WarnNotVariable(const ScriptValue* slot) {
 
 void WarnBadType(int type) { WarningBox(nullptr, SJIS("そんな変数型は[%d]"), type); }
 
+// A number into the variable the top slot names: an integer variable (of any width) takes asInt,
+// a float variable asFloat.
+void AssignNumber(ScriptVM* vm, int32_t asInt, float asFloat, int32_t repush) {
+  ScriptValue* slot = StoreSlot(vm, repush);
+  if (!slot) return;
+  if (slot->kind == kValGlobalRef) {
+    GlobalVar* var = GlobalOf(slot->i);
+    if (!var) return;
+    if (var->type >= kGlobalU8 && var->type <= kGlobalI32) {
+      StoreGlobalInt(var, asInt);
+    } else if (var->type == kGlobalFloat) {
+      var->valueFloat = asFloat;
+    } else if (var->type == kGlobalString) {
+      WarningBox(nullptr, SJIS("文字列変数[%d]"), slot->i);
+    } else {
+      WarnBadType(var->type);
+    }
+    NotifyGlobalUpdate(slot->i, 0);
+  } else if (slot->kind == kValLocalRef) {
+    LocalRef ref = LocalOf(vm, slot->i, slot->type);
+    if (ref.i) *ref.i = asInt;
+    if (ref.f) *ref.f = asFloat;
+  } else {
+    WarnNotVariable(slot);
+  }
+}
+
 }  // namespace
 
 int32_t PushInt(ScriptVM* vm, uint32_t kind, int32_t value, int32_t type) {
@@ -151,52 +178,10 @@ ScriptValue PopValue(ScriptVM* vm) {
 }
 
 void AssignInt(ScriptVM* vm, int32_t value, int32_t repush) {
-  ScriptValue* slot = StoreSlot(vm, repush);
-  if (!slot) return;
-  if (slot->kind == kValGlobalRef) {
-    GlobalVar* var = GlobalOf(slot->i);
-    if (!var) return;
-    if (var->type >= kGlobalU8 && var->type <= kGlobalFloat) {
-      StoreGlobalInt(var, value);
-    } else if (var->type == kGlobalString) {
-      WarningBox(nullptr, SJIS("文字列変数[%d]"), slot->i);
-    } else {
-      WarnBadType(var->type);
-    }
-    NotifyGlobalUpdate(slot->i, 0);
-  } else if (slot->kind == kValLocalRef) {
-    LocalRef ref = LocalOf(vm, slot->i, slot->type);
-    if (ref.i) *ref.i = value;
-    if (ref.f) *ref.f = static_cast<float>(value);
-  } else {
-    WarnNotVariable(slot);
-  }
+  AssignNumber(vm, value, static_cast<float>(value), repush);
 }
 
-void AssignFloat(ScriptVM* vm, float value, int32_t repush) {
-  ScriptValue* slot = StoreSlot(vm, repush);
-  if (!slot) return;
-  if (slot->kind == kValGlobalRef) {
-    GlobalVar* var = GlobalOf(slot->i);
-    if (!var) return;
-    if (var->type >= kGlobalU8 && var->type <= kGlobalI32) {
-      StoreGlobalInt(var, TruncToInt(value));
-    } else if (var->type == kGlobalFloat) {
-      var->valueFloat = value;
-    } else if (var->type == kGlobalString) {
-      WarningBox(nullptr, SJIS("文字列変数[%d]"), slot->i);
-    } else {
-      WarnBadType(var->type);
-    }
-    NotifyGlobalUpdate(slot->i, 0);
-  } else if (slot->kind == kValLocalRef) {
-    LocalRef ref = LocalOf(vm, slot->i, slot->type);
-    if (ref.i) *ref.i = TruncToInt(value);
-    if (ref.f) *ref.f = value;
-  } else {
-    WarnNotVariable(slot);
-  }
-}
+void AssignFloat(ScriptVM* vm, float value, int32_t repush) { AssignNumber(vm, TruncToInt(value), value, repush); }
 
 void AssignString(ScriptVM* vm, const char* str, int32_t repush) {
   ScriptValue* slot = StoreSlot(vm, repush);
