@@ -12,14 +12,21 @@ namespace {
 
 ScriptValue IntValue(int32_t v) { return ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, v}; }
 
-// The slot for a push; null (with the warning) when the stack is full.
-ScriptValue* PushSlot(ScriptVM* vm) {
+// Moves the top up by one slot; false (with the warning) when the stack is full.
+bool GrowStack(ScriptVM* vm) {
   if (vm->top >= kScriptStackSize - 1) {
     WarningBox(nullptr, "%s", SJIS("スタックオーバーフロー"));
-    return nullptr;
+    return false;
   }
   if (vm->top < 0) vm->top = 0;
-  ScriptValue* slot = &vm->stack[++vm->top];
+  ++vm->top;
+  return true;
+}
+
+// The slot for a push; null (with the warning) when the stack is full.
+ScriptValue* PushSlot(ScriptVM* vm) {
+  if (!GrowStack(vm)) return nullptr;
+  ScriptValue* slot = &vm->stack[vm->top];
   std::free(slot->str);
   slot->str = nullptr;
   return slot;
@@ -61,14 +68,7 @@ LocalRef LocalOf(ScriptVM* vm, int32_t n, int32_t s) {
 
 // The reference slot at the top for a store, after the optional re-push; null when none.
 ScriptValue* StoreSlot(ScriptVM* vm, int32_t repush) {
-  if (repush) {
-    if (vm->top >= kScriptStackSize - 1) {
-      WarningBox(nullptr, "%s", SJIS("スタックオーバーフロー"));
-      return nullptr;
-    }
-    if (vm->top < 0) vm->top = 0;
-    ++vm->top;
-  }
+  if (repush && !GrowStack(vm)) return nullptr;
   if (vm->top < 0) vm->top = 0;
   return &vm->stack[vm->top];
 }
