@@ -19,6 +19,23 @@ void WarnCannotOpen(const char* fileName) {
   WarningBox(nullptr, SJIS("[%s] ファイルが開けません"), fileName);
 }
 
+// A file name of the machine's folder: a script name and its extension.
+using ScriptFileName = char[kScriptNameSize + 8];
+
+// The data of the file NAME.EXT (its name left in fileName), or null with the cannot-open warning
+// when it is found nowhere or is empty.
+uint8_t* LoadNamedFile(ScriptVM* vm, const char* name, const char* extension, ScriptFileName& fileName,
+                       uint32_t* size) {
+  std::snprintf(fileName, sizeof(fileName), "%s.%s", name, extension);
+  uint8_t* data = nullptr;
+  *size = LoadFile(vm->dir, fileName, &data);
+  if (*size == 0 || !data) {
+    WarnCannotOpen(fileName);
+    return nullptr;
+  }
+  return data;
+}
+
 // A failed load leaves nothing to run: no code, no entries, and the machine ended.
 void FailLoad(ScriptVM* vm) {
   ResetScript(vm);
@@ -55,14 +72,10 @@ void CutStringTable(char** table, const char* data, size_t size, const char* fil
 namespace {
 
 void LoadTable(ScriptVM* vm, const char* name, char** table, bool main) {
-  char fileName[kScriptNameSize + 8];
-  std::snprintf(fileName, sizeof(fileName), "%s.txt", name);
-  uint8_t* data = nullptr;
-  uint32_t size = LoadFile(vm->dir, fileName, &data);
-  if (size == 0 || !data) {
-    WarnCannotOpen(fileName);
-    return;
-  }
+  ScriptFileName fileName;
+  uint32_t size = 0;
+  uint8_t* data = LoadNamedFile(vm, name, "txt", fileName, &size);
+  if (!data) return;
   CutStringTable(table, reinterpret_cast<const char*>(data), size, fileName, main);
   FreeFileBuffer(data);
 }
@@ -121,12 +134,10 @@ void LoadScriptFile(ScriptVM* vm, const char* requested) {
   // The name may be one of the machine's own fields, which the load rewrites.
   char name[kScriptNameSize];
   CopyField(name, sizeof(name), requested);
-  char fileName[kScriptNameSize + 8];
-  std::snprintf(fileName, sizeof(fileName), "%s.bnr", name);
-  uint8_t* code = nullptr;
-  uint32_t size = LoadFile(vm->dir, fileName, &code);
-  if (size == 0 || !code) {
-    WarnCannotOpen(fileName);
+  ScriptFileName fileName;
+  uint32_t size = 0;
+  uint8_t* code = LoadNamedFile(vm, name, "bnr", fileName, &size);
+  if (!code) {
     FailLoad(vm);
     return;
   }
