@@ -11,13 +11,9 @@ uint32_t StreamRefillThread(SoundObject* s) {
       plat::StopBuffer(s->buffer);  // the half that held the end has played
       break;
     }
-    plat::LeaveCriticalSection(gSoundLock);
-    s->wakeupsHandled.fetch_add(1, std::memory_order_acq_rel);
+    NotificationHandled(s);
   }
   // The main thread joins this thread, then releases the notify handle and closes the events.
-  s->loops = 0;
-  s->state = kSoundStopped;
-  plat::LeaveCriticalSection(gSoundLock);
-  s->streamDone.store(1, std::memory_order_release);
+  EndStreamThread(s);
   return 0;
 }

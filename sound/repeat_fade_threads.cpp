@@ -11,16 +11,12 @@ uint32_t RepeatThread(SoundObject* s) {
     plat::PlayBuffer(s->buffer, 0);
     // A stop between the check and the replay must not be undone.
     if (s->state.load() == kSoundStopped) plat::StopBuffer(s->buffer);
-    plat::LeaveCriticalSection(gSoundLock);
-    s->wakeupsHandled.fetch_add(1, std::memory_order_acq_rel);
+    NotificationHandled(s);
     plat::WaitForEvent(s->events[0], plat::kInfinite);
     plat::EnterCriticalSection(gSoundLock);
     s->loops.fetch_sub(1);
   }
-  s->loops = 0;
-  s->state = kSoundStopped;
-  plat::LeaveCriticalSection(gSoundLock);
-  s->streamDone.store(1, std::memory_order_release);
+  EndStreamThread(s);
   return 0;
 }
 

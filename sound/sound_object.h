@@ -126,3 +126,19 @@ void RewindStream(SoundObject* s);
 uint32_t StreamRefillThread(SoundObject* s);
 uint32_t RepeatThread(SoundObject* s);
 uint32_t FadeThread(SoundObject* s);
+
+// The refill and repeat threads' side of their handshake with the main thread. After a handled
+// notification, with gSoundLock held: the lock is left, then the notification counted (the main
+// thread's wait for the threads compares that count with the buffer's).
+inline void NotificationHandled(SoundObject* s) {
+  plat::LeaveCriticalSection(gSoundLock);
+  s->wakeupsHandled.fetch_add(1, std::memory_order_acq_rel);
+}
+// The thread's end, with gSoundLock held: the sound is stopped, the lock left, and streamDone
+// stored last, after which the main thread may join the thread and release what it used.
+inline void EndStreamThread(SoundObject* s) {
+  s->loops = 0;
+  s->state = kSoundStopped;
+  plat::LeaveCriticalSection(gSoundLock);
+  s->streamDone.store(1, std::memory_order_release);
+}
