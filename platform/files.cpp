@@ -90,6 +90,24 @@ bool CopyContents(int from, int to) {
   }
 }
 
+// Reads until n bytes, the end of the file or an error; an error after some bytes still gives
+// those. readOnce(into, want, done) is one read or pread call for the bytes after done.
+template <typename ReadOnce>
+int64_t ReadFully(void* buf, size_t n, ReadOnce readOnce) {
+  n = std::min(n, kMaxTransfer);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = readOnce(static_cast<char*>(buf) + got, n - got, got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return got > 0 ? static_cast<int64_t>(got) : -1;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<int64_t>(got);
+}
+
 // Opens without ever blocking on a named pipe, and refuses what is not a file to read or write:
 // folders, pipes and sockets (a pipe named like a settings file would otherwise hang the game).
 int OpenNoWait(const std::string& native, int flags) {
@@ -143,18 +161,7 @@ void CloseFile(File* f) {
 
 int64_t ReadFile(File* f, void* buf, size_t n) {
   if (!f || (!buf && n > 0)) return -1;
-  n = std::min(n, kMaxTransfer);
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = read(f->fd, static_cast<char*>(buf) + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return got > 0 ? static_cast<int64_t>(got) : -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(got);
+  return ReadFully(buf, n, [f](char* into, size_t want, size_t) { return read(f->fd, into, want); });
 }
 
 int64_t WriteFile(File* f, const void* buf, size_t n) {
@@ -182,18 +189,9 @@ bool FlushFile(File* f) { return f && fsync(f->fd) == 0; }
 
 int64_t ReadAt(File* f, void* buf, size_t n, uint64_t offset) {
   if (!f || (!buf && n > 0) || offset > static_cast<uint64_t>(INT64_MAX)) return -1;
-  n = std::min(n, kMaxTransfer);
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = pread(f->fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(offset + got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return got > 0 ? static_cast<int64_t>(got) : -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(got);
+  return ReadFully(buf, n, [f, offset](char* into, size_t want, size_t done) {
+    return pread(f->fd, into, want, static_cast<off_t>(offset + done));
+  });
 }
 
 uint32_t GetFileAttributes(const char* path) {
