@@ -43,15 +43,11 @@ bool WriteAllFd(int fd, const void* data, size_t size) {
   return true;
 }
 
-void SplitNative(const std::string& native, std::string* folder, std::string* name) {
+// The folder a native path names its file in.
+std::string FolderOf(const std::string& native) {
   size_t cut = native.rfind('/');
-  if (cut == std::string::npos) {
-    *folder = ".";
-    *name = native;
-  } else {
-    *folder = cut == 0 ? "/" : native.substr(0, cut);
-    *name = native.substr(cut + 1);
-  }
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : native.substr(0, cut);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -271,9 +267,8 @@ bool CopyFile(const char* from, const char* to, bool failIfExists) {
     }
   } else {
     // An overwrite goes through a temporary file, so the old target stays whole on failure.
-    std::string folder, name, temp;
-    SplitNative(target, &folder, &name);
-    int out = MakeTempBeside(folder, &temp);
+    std::string temp;
+    int out = MakeTempBeside(FolderOf(target), &temp);
     if (out >= 0) {
       ok = CopyContents(in, out) && fchmod(out, st.st_mode & 0777) == 0;
       ok = close(out) == 0 && ok;
@@ -344,8 +339,8 @@ bool WriteFileAtomic(const char* path, const void* data, size_t size) {
   bool hadOld = stat(target.c_str(), &old) == 0;
   if (hadOld && S_ISDIR(old.st_mode)) return false;
 
-  std::string folder, name, temp;
-  SplitNative(target, &folder, &name);
+  const std::string folder = FolderOf(target);
+  std::string temp;
   int fd = MakeTempBeside(folder, &temp);
   if (fd < 0) return false;
   int fail = gAtomicWriteFailure.load();
