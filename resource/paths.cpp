@@ -28,6 +28,16 @@ PathMarks FindMarks(const char* path) {
   return m;
 }
 
+// Puts source, when given, into target (moved, as the two may overlap); false when it does not
+// fit in targetSize bytes.
+bool TakeSource(char* target, const char* source, uint32_t targetSize) {
+  if (!source) return true;
+  size_t n = std::strlen(source);
+  if (n >= targetSize) return false;
+  std::memmove(target, source, n + 1);
+  return true;
+}
+
 }  // namespace
 
 const char* GetFileExtension(const char* name) {
@@ -37,12 +47,7 @@ const char* GetFileExtension(const char* name) {
 }
 
 char* ReplaceFileExtension(char* target, const char* source, const char* extension, uint32_t targetSize) {
-  if (!target || targetSize == 0) return nullptr;
-  if (source) {
-    size_t n = std::strlen(source);
-    if (n >= targetSize) return nullptr;
-    std::memmove(target, source, n + 1);
-  }
+  if (!target || targetSize == 0 || !TakeSource(target, source, targetSize)) return nullptr;
   PathMarks m = FindMarks(target);
   if (m.dot < 0) return nullptr;
   const char* ext = extension ? extension : "";
@@ -59,12 +64,7 @@ const char* GetFileNamePart(const char* path) {
 }
 
 char* GetDirectoryPart(char* target, const char* path, uint32_t targetSize) {
-  if (!target || targetSize == 0) return nullptr;
-  if (path) {
-    size_t n = std::strlen(path);
-    if (n >= targetSize) return nullptr;
-    std::memmove(target, path, n + 1);
-  }
+  if (!target || targetSize == 0 || !TakeSource(target, path, targetSize)) return nullptr;
   PathMarks m = FindMarks(target);
   if (m.separator < 0) return nullptr;
   target[m.separator] = 0;
