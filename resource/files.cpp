@@ -21,27 +21,28 @@ FileHandle OpenForReading(const char* path) {
   return FileHandle(plat::OpenFile(path, plat::kRead, plat::kOpenExisting));
 }
 
-// Reads until count bytes or the end of the file; the count read.
-uint32_t ReadFully(plat::File* f, void* buffer, uint32_t count) {
-  uint8_t* p = static_cast<uint8_t*>(buffer);
+// Moves count bytes in pieces, transfer(done, left) moving the next ones, until all have gone or
+// a piece moves nothing; the count moved.
+template <typename Transfer>
+uint32_t TransferFully(uint32_t count, Transfer transfer) {
   uint32_t done = 0;
   while (done < count) {
-    int64_t n = plat::ReadFile(f, p + done, count - done);
+    int64_t n = transfer(done, count - done);
     if (n <= 0) break;
     done += static_cast<uint32_t>(n);
   }
   return done;
 }
 
+// Reads until count bytes or the end of the file; the count read.
+uint32_t ReadFully(plat::File* f, void* buffer, uint32_t count) {
+  uint8_t* p = static_cast<uint8_t*>(buffer);
+  return TransferFully(count, [&](uint32_t done, uint32_t left) { return plat::ReadFile(f, p + done, left); });
+}
+
 uint32_t WriteFully(plat::File* f, const void* buffer, uint32_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
-    int64_t n = plat::WriteFile(f, p + done, count - done);
-    if (n <= 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  return done;
+  return TransferFully(count, [&](uint32_t done, uint32_t left) { return plat::WriteFile(f, p + done, left); });
 }
 
 constexpr int64_t kFourGiB = int64_t{1} << 32;
