@@ -1,10 +1,8 @@
 // Sound-archive indexes in memory: the writer's order, the binary search, names and damage.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 
-#include "app/report.h"
 #include "lib/archive_writer.h"
 #include "resource/archive.h"
 #include "resource/archive_index.h"
@@ -21,28 +19,8 @@ std::vector<uint8_t> Build(const std::vector<ArchiveInput>& entries) {
   return bytes;
 }
 
-std::string g_hookText;
-void CatchHook(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  g_hookText += text;
-}
-
-class ArchiveIndex : public restest::Reports {
+class ArchiveIndex : public restest::ReportsAndHook {
  protected:
-  void SetUp() override {
-    Reports::SetUp();
-    g_hookText.clear();
-    gDebugHook = CatchHook;
-  }
-  void TearDown() override {
-    gDebugHook = NoOpDebugHook;
-    Reports::TearDown();
-  }
-
   // The entry's bytes through the in-memory lookup, or "(absent)".
   std::string Lookup(const std::vector<uint8_t>& image, const char* name) {
     restest::Loaded got;
@@ -82,7 +60,7 @@ TEST_F(ArchiveIndex, SearchTable) {
   const Case cases[] = {{"a", "A"}, {"A", "A"}, {"b", "BB"}, {"B", "BB"}, {"c", "CCC"},
                         {"d", "(absent)"}, {"0", "(absent)"}, {"bb", "(absent)"}, {"", "(absent)"}};
   for (const Case& c : cases) EXPECT_EQ(Lookup(image, c.name), c.expected) << c.name;
-  EXPECT_NE(g_hookText.find("d"), std::string::npos) << "misses go to the diagnostic hook";
+  EXPECT_NE(restest::HookText().find("d"), std::string::npos) << "misses go to the diagnostic hook";
   EXPECT_EQ(BoxCount(), 0u) << "in-memory lookups show no box";
 }
 

@@ -2,11 +2,8 @@
 // overrides, extraction, the asynchronous loader and resource archives.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 
-#include "app/report.h"
 #include "lib/archive_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -20,33 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 using kvtool::ArchiveInput;
 
-std::string g_hook;
-void CatchHook(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  g_hook += text;
-}
-
 std::string Digits(size_t n) {
   std::string s(n, '0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('0' + i % 10);
   return s;
 }
 
-class Archives : public restest::Reports {
+class Archives : public restest::ReportsAndHook {
  protected:
   void SetUp() override {
-    Reports::SetUp();
+    ReportsAndHook::SetUp();
     cwd_ = std::make_unique<kvtest::ScopedCurrentDir>(dir_.path());
-    g_hook.clear();
-    gDebugHook = CatchHook;
-  }
-  void TearDown() override {
-    gDebugHook = NoOpDebugHook;
-    Reports::TearDown();
   }
   void Write(const std::string& relative, const std::vector<ArchiveInput>& entries) {
     fs::create_directories(fs::path(dir_ / relative).parent_path());
@@ -88,12 +69,12 @@ TEST_F(Archives, FindReportsMissesOnlyWhenAsked) {
   EXPECT_EQ(m.FindArchiveEntry(0, "se_0002.OGG", 1), 1);
   EXPECT_EQ(m.FindArchiveEntry(0, "SE_0009.ogg", 0), -1);
   EXPECT_EQ(BoxCount(), 0u);
-  EXPECT_TRUE(g_hook.empty());
+  EXPECT_TRUE(restest::HookText().empty());
   EXPECT_EQ(m.FindArchiveEntry(0, "SE_0009.ogg", 1), -1);
   ASSERT_EQ(BoxCount(), 1u);
   EXPECT_EQ(plat::ShownMessageBoxes()[0].caption, "ﾌｧｲﾙｵｰﾌﾟﾝｴﾗｰ");
   EXPECT_EQ(plat::ShownMessageBoxes()[0].text, "SE_0009.ogg");
-  EXPECT_EQ(plat::Cp932ToUtf8(g_hook), "Se内のﾌｧｲﾙ『SE_0009.ogg』が見つかりませんでした。\n");
+  EXPECT_EQ(plat::Cp932ToUtf8(restest::HookText()), "Se内のﾌｧｲﾙ『SE_0009.ogg』が見つかりませんでした。\n");
   EXPECT_EQ(m.FindArchiveEntryLinear(0, "SE_0003.WAV"), 2);
   EXPECT_EQ(m.FindArchiveEntryLinear(0, "SE_0003"), -1);
 }

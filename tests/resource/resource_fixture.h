@@ -1,12 +1,15 @@
-// Shared by the resource tests: boxes answered without a window and recorded, debug lines caught,
-// and small byte helpers.
+// Shared by the resource tests: boxes answered without a window and recorded, debug lines and the
+// diagnostic hook's text caught, and small byte helpers.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/report.h"
 #include "platform/debug.h"
 #include "platform/testhooks.h"
 #include "platform/thread.h"
@@ -35,6 +38,34 @@ class Reports : public ::testing::Test {
   void ClearBoxes() { plat::ClearShownMessageBoxes(); }
 
   std::string debug_;
+};
+
+// The text given to the diagnostic hook (gDebugHook) while CatchDebugHook is set.
+inline std::string& HookText() {
+  static std::string text;
+  return text;
+}
+inline void CatchDebugHook(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  HookText() += text;
+}
+
+// Reports, and the diagnostic hook caught into HookText() for each test.
+class ReportsAndHook : public Reports {
+ protected:
+  void SetUp() override {
+    Reports::SetUp();
+    HookText().clear();
+    gDebugHook = CatchDebugHook;
+  }
+  void TearDown() override {
+    gDebugHook = NoOpDebugHook;
+    Reports::TearDown();
+  }
 };
 
 // A malloc'd buffer taken over from the loaders.
