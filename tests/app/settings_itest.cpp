@@ -18,16 +18,9 @@ using kvtest::WriteText;
 
 std::vector<std::string> KeysInOrder(const std::string& path) {
   std::vector<std::string> keys;
-  const std::string text = ReadText(path);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : kvtest::SplitLines(ReadText(path))) {
     const size_t eq = line.find('=');
     if (eq != std::string::npos && line[0] != ';') keys.push_back(line.substr(0, eq));
-    start = end + 1;
   }
   return keys;
 }

@@ -13,23 +13,9 @@ namespace {
 
 using kvtest::ReadText;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string> Keys(const std::string& ini) {
   std::vector<std::string> keys;
-  for (const std::string& line : Lines(ReadText(ini))) {
+  for (const std::string& line : kvtest::SplitLines(ReadText(ini))) {
     const size_t eq = line.find('=');
     if (eq != std::string::npos) keys.push_back(line.substr(0, eq));
   }
@@ -78,7 +64,7 @@ TEST(GameRun, HeadlessRunCapturesExitsWithZeroAndWritesTheSettings) {
   // one pass every 2 ms of the driven clock 500 draws.
   const std::regex rateLine("frame:(\\d+)/(\\d+)");
   int rateLines = 0;
-  for (const std::string& line : Lines(ReadText(log))) {
+  for (const std::string& line : kvtest::SplitLines(ReadText(log))) {
     std::smatch m;
     if (!std::regex_match(line, m, rateLine)) continue;
     ++rateLines;

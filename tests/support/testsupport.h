@@ -35,6 +35,8 @@ std::vector<uint8_t> ReadBytes(const std::string& nativePath);
 bool WriteBytes(const std::string& nativePath, const std::vector<uint8_t>& data);
 bool WriteText(const std::string& nativePath, const std::string& text);
 std::string ReadText(const std::string& nativePath);
+// The lines of a text, each without its "\n" or "\r\n" (a last line without one is kept too).
+std::vector<std::string> SplitLines(const std::string& text);
 // Sets (or with null, removes) an environment variable for the scope.
 class ScopedEnv {
  public:
