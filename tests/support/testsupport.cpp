@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "lib/native_files.h"
 
 namespace kvtest {
 
@@ -32,14 +32,13 @@ ScopedCurrentDir::~ScopedCurrentDir() {
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& nativePath) {
-  std::ifstream in(nativePath, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  std::vector<uint8_t> data;
+  kvtool::ReadWholeFile(nativePath, &data);
+  return data;
 }
 
 bool WriteBytes(const std::string& nativePath, const std::vector<uint8_t>& data) {
-  std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+  return kvtool::WriteFileBytes(nativePath, data);
 }
 
 bool WriteText(const std::string& nativePath, const std::string& text) {
