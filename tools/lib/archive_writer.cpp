@@ -5,7 +5,6 @@
 
 #include "app/util.h"
 #include "lib/le_bytes.h"
-#include "lib/native_files.h"
 #include "lib/stored_entry.h"
 
 namespace kvtool {
@@ -57,13 +56,7 @@ std::vector<uint8_t> BuildArchive(std::vector<ArchiveInput> entries, std::string
 }
 
 bool WriteArchive(const std::string& nativePath, std::vector<ArchiveInput> entries, std::string* error) {
-  std::vector<uint8_t> bytes = BuildArchive(std::move(entries), error);
-  if (bytes.empty()) return false;
-  if (!WriteFileBytes(nativePath, bytes)) {
-    if (error) *error = "cannot write " + nativePath;
-    return false;
-  }
-  return true;
+  return WriteBuiltFile(nativePath, BuildArchive(std::move(entries), error), error);
 }
 
 }  // namespace kvtool

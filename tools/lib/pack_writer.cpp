@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "lib/le_bytes.h"
-#include "lib/native_files.h"
 #include "lib/stored_entry.h"
 
 namespace kvtool {
@@ -48,13 +47,7 @@ std::vector<uint8_t> BuildPack(const std::vector<PackInput>& entries, std::strin
 }
 
 bool WritePack(const std::string& nativePath, const std::vector<PackInput>& entries, std::string* error) {
-  std::vector<uint8_t> bytes = BuildPack(entries, error);
-  if (bytes.empty()) return false;
-  if (!WriteFileBytes(nativePath, bytes)) {
-    if (error) *error = "cannot write " + nativePath;
-    return false;
-  }
-  return true;
+  return WriteBuiltFile(nativePath, BuildPack(entries, error), error);
 }
 
 }  // namespace kvtool

@@ -1,8 +1,11 @@
-// One entry as a resource pack or a sound archive stores it, shared by their writers.
+// One entry as a resource pack or a sound archive stores it, and the writing of the whole file,
+// shared by their writers.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "lib/native_files.h"
 #include "resource/lzss.h"
 
 namespace kvtool {
@@ -20,6 +23,16 @@ inline StoredEntry StoreEntry(const std::vector<uint8_t>& data, bool compress,
   std::vector<uint8_t> block(LzssEncodeBound(static_cast<uint32_t>(data.size())));
   block.resize(encode(block.data(), data.data(), static_cast<uint32_t>(data.size())));
   return {std::move(block), true};
+}
+
+// Writes the bytes a builder made; empty bytes are the builder's refusal (its *error already set).
+inline bool WriteBuiltFile(const std::string& nativePath, const std::vector<uint8_t>& bytes, std::string* error) {
+  if (bytes.empty()) return false;
+  if (!WriteFileBytes(nativePath, bytes)) {
+    if (error) *error = "cannot write " + nativePath;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kvtool
