@@ -22,6 +22,17 @@ class GpuTextureTest : public GpuFixture {
     GpuSetTexture(0, nullptr);
     GpuEndScene();
   }
+  // Draws texture t over the top-left pixel of the render target that is set, its colour and
+  // alpha taken as they are (no clear).
+  void DrawTexel(GpuTexture* t) {
+    GpuBeginScene();
+    GpuSetTexture(0, t);
+    GpuSetTextureStageState(0, kTssColorOp, kTopSelectArg1);
+    GpuSetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
+    DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFFu);
+    GpuSetTexture(0, nullptr);
+    GpuEndScene();
+  }
   // The texture's level 0 as 0xAARRGGBB words, read through a lock.
   static std::vector<uint32_t> LockWords(GpuTexture* t) {
     GpuSurface* s = nullptr;
@@ -82,13 +93,7 @@ TEST_F(GpuTextureTest, SixteenBitAndAlphaFormatsStoreAndSampleTheirBits) {
     EXPECT_EQ(p[0] | (p[1] << 8), c.stored) << c.format;
     GpuUnlockRect(s);
     GpuSetRenderTarget(0, target);
-    GpuBeginScene();
-    GpuSetTexture(0, t);
-    GpuSetTextureStageState(0, kTssColorOp, kTopSelectArg1);
-    GpuSetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
-    DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFFu);
-    GpuSetTexture(0, nullptr);
-    GpuEndScene();
+    DrawTexel(t);
     EXPECT_EQ(ReadPixels(target)[0], c.sampled) << c.format;
     GpuSetRenderTarget(0, back_);
     GpuRelease(s);
@@ -111,13 +116,7 @@ TEST_F(GpuTextureTest, A8SamplesAsBlackWithItsAlpha) {
   GpuGetSurfaceLevel(rt, 0, &target);
   GpuSetRenderTarget(0, target);
   GpuClear(kClearTarget, 0xFFFFFFFFu, 1, 0);
-  GpuBeginScene();
-  GpuSetTexture(0, t);
-  GpuSetTextureStageState(0, kTssColorOp, kTopSelectArg1);
-  GpuSetTextureStageState(0, kTssAlphaOp, kTopSelectArg1);
-  DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFFu);
-  GpuSetTexture(0, nullptr);
-  GpuEndScene();
+  DrawTexel(t);
   EXPECT_EQ(ReadPixels(target)[0], 0x5A000000u);
   GpuSetRenderTarget(0, back_);
   GpuRelease(target);
