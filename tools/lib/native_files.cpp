@@ -8,7 +8,7 @@ namespace kvtool {
 bool WriteFileBytes(const std::string& nativePath, const void* data, size_t size) {
   std::FILE* f = std::fopen(nativePath.c_str(), "wb");
   if (f == nullptr) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;  // an empty file's data may be null
   return std::fclose(f) == 0 && ok;
 }
 
