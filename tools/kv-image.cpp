@@ -7,6 +7,7 @@
 
 #include "lib/image_writer.h"
 #include "lib/native_files.h"
+#include "lib/native_files.h"
 
 namespace {
 
