@@ -7,7 +7,7 @@ FRAMES ?= 600
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test test-main test-asan test-tsan bench fuzz clean
+.PHONY: all deps build run test layers test-main test-asan test-tsan bench fuzz clean
 
 all: build
 
@@ -21,7 +21,11 @@ build: deps
 run: build
 	@scripts/run-game "$(CURDIR)/$(BUILD)/kovarine" "$(GAME)" $(FRAMES)
 
-test: deps test-main test-asan test-tsan
+test: deps layers test-main test-asan test-tsan
+
+# The layers hold: an include goes down or sideways, never up.
+layers:
+	@scripts/check-layers
 
 test-main:
 	cmake -S . -B build $(CMAKE_FLAGS) -DKV_WERROR=ON

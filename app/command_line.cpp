@@ -2,10 +2,7 @@
 #include <cstring>
 
 #include "app/shell.h"
-#include "app/util.h"
-
-char gCurrentScriptName[kScriptNameBufferSize];
-char gStartLabel[kStartLabelSize] = "0";
+#include "core/util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Placeholder dialogs: the menu commands reach them, but nothing opens yet.
 #include "app/dialogs.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 void ShowDebugLogWindow(int32_t on) { gSettings.voiceWindow = on; }
 void ShowSoundDialog() {}

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "app/menu_bar.h"
-#include "app/report.h"
-#include "app/settings.h"
 #include "app/shell.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "graphics/device.h"
 #include "graphics/input.h"
 #include "graphics/movie.h"
@@ -14,15 +14,6 @@
 #include "platform/text.h"
 #include "scene/game.h"
 #include "script/globals.h"
-
-plat::WindowHandle gMainWindow = nullptr;
-plat::MenuHandle gMainMenu = nullptr;
-plat::WindowHandle gMenuPopupWindow = nullptr;
-int32_t gMenuPopupState = 0;
-int32_t gAppActive = 0;
-int32_t gWindowMinimised = 0;
-int32_t gSystemMinimised = 0;
-int32_t gWindowClosing = 0;
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <initializer_list>
 
-#include "app/settings.h"
 #include "app/shell.h"
+#include "core/settings.h"
 #include "platform/text.h"
 
 namespace {

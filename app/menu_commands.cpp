@@ -1,10 +1,10 @@
 // The menu commands: settings items, window modes and sizes, dialogs, the title and the quit.
 #include "app/dialogs.h"
 #include "app/menu_bar.h"
-#include "app/report.h"
-#include "app/settings.h"
 #include "app/shell.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "graphics/device.h"
 #include "graphics/input.h"
 #include "graphics/movie.h"

@@ -1,11 +1,11 @@
 // Program entry: the start-up steps in their order, the window and device, and the shutdown.
 #include "app/dialogs.h"
 #include "app/menu_bar.h"
-#include "app/report.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/sysreport.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "graphics/device.h"
 #include "graphics/input.h"
 #include "graphics/movie.h"
@@ -19,19 +19,6 @@
 #include "platform/window.h"
 #include "scene/system_save.h"
 #include "sound/frontend.h"
-
-void* gInstance = nullptr;
-const char* gWindowTitle = "Kovarine -Vostrel-";
-const char* gWindowClassName = "Kovarine -Vostrel-CN";
-uint8_t gFirstFrame = 0;
-char gStartDirectory[kPathSize];
-char gSaveFolder[kPathSize];
-char gFirstEditionFolder[kPathSize];
-int32_t gEditionFlag = 1;
-int32_t gDebugBuild = 0;
-int32_t gFrameResetRequest = 0;
-int32_t gFpsOverride = 0;
-int32_t gMenuCommandMark = 0;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // message loop ticks on the main thread, and the shutdown's StopTickThread finds it stopped.
 #include <atomic>
 
-#include "app/settings.h"
 #include "app/shell.h"
+#include "core/settings.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "scene/frame.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
-#include "app/settings.h"
+#include "core/report.h"
+#include "core/settings.h"
 #include "graphics/anime.h"
 #include "graphics/font.h"
 #include "graphics/object.h"

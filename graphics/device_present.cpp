@@ -2,8 +2,8 @@
 // stretch target itself, and switches between windowed and full-screen display.
 #include <cmath>
 
-#include "app/report.h"
-#include "app/settings.h"
+#include "core/report.h"
+#include "core/settings.h"
 #include "graphics/device.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"

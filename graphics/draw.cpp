@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/report.h"
-#include "app/settings.h"
+#include "core/report.h"
+#include "core/settings.h"
 #include "graphics/device.h"
 #include "graphics/draw.h"
 #include "graphics/draw_internal.h"

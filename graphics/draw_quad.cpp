@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "graphics/device.h"
 #include "graphics/draw_internal.h"
 #include "graphics/shader.h"

@@ -1,5 +1,5 @@
 // The flat object interface: each public function checks its numbers and forwards to its Impl.
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/object.h"
 #include "graphics/shader.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell.h"
+#include "core/globals.h"
 #include "graphics/device.h"
 #include "graphics/draw.h"
 #include "graphics/font.h"

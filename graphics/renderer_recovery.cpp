@@ -1,7 +1,7 @@
 // Device-loss recovery: release, re-create, and rebuild textures, render targets and shaders.
 #include <cstdio>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/draw.h"
 #include "graphics/renderer.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "platform/msgbox.h"
 #include "platform/psh.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/font.h"
 #include "graphics/movie.h"

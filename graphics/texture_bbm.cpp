@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/image_bbm.h"
 #include "graphics/image_tga.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/movie.h"
 #include "graphics/texture_internal.h"

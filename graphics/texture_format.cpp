@@ -2,7 +2,7 @@
 // of failed texture calls.
 #include <cstdint>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/texture_internal.h"
 #include "platform/text.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/image_bmp.h"
 #include "graphics/image_tga.h"
 #include "platform/text.h"

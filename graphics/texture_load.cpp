@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/texture_image.h"
 #include "graphics/texture_internal.h"

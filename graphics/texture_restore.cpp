@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "graphics/font.h"
 #include "graphics/texture_internal.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "graphics/device.h"
 #include "platform/text.h"
 #include "resource/loader.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell.h"
+#include "core/globals.h"
 #include "platform/files.h"
 #include "platform/userdirs.h"
 

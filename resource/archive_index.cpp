@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/util.h"
 #include "platform/files.h"
 #include "resource/format.h"
 #include "resource/lzss.h"

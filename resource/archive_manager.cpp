@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/files.h"
 #include "resource/files.h"
 #include "resource/format.h"

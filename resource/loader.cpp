@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/report.h"
-#include "app/settings.h"
+#include "core/report.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "resource/files.h"

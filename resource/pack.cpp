@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "resource/format.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/shell.h"
+#include "core/globals.h"
 
 // Pacing state, all 0 at start. Times are 64-bit milliseconds of plat::NowMs() (0 = not yet set),
 // so pacing never stalls however long the program runs.

@@ -2,10 +2,10 @@
 // machine, and the render and present of each drawn frame.
 #include <cstring>
 
-#include "app/report.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/util.h"
+#include "core/globals.h"
+#include "core/report.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "graphics/anime.h"
 #include "graphics/device.h"
 #include "graphics/font.h"

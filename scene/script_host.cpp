@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/report.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "core/globals.h"
+#include "core/report.h"
+#include "core/settings.h"
 #include "platform/text.h"
 #include "resource/files.h"
 #include "scene/system_save.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/report.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/util.h"
+#include "core/globals.h"
+#include "core/report.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "platform/text.h"
 #include "resource/files.h"
 #include "script/globals.h"

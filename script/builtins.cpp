@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/report.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/util.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "script/vm_private.h"

@@ -1,6 +1,6 @@
 // Control instruction 0: end, the block constructs (if, else-if, else, for, while, switch) with
 // their tests, break, continue and goto.
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "script/vm_private.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "resource/loader.h"
 #include "script/byte_io.h"

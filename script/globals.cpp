@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "resource/loader.h"
 #include "script/globals.h"

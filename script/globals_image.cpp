@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "script/byte_io.h"
 #include "script/globals.h"

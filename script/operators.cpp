@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "script/vm_private.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/util.h"
 #include "platform/text.h"
 #include "resource/loader.h"
 #include "script/byte_io.h"

@@ -1,7 +1,7 @@
 // BGM and voice files by name and number: lookups, first edition's copies, cross-fade restarts.
 #include <cstdio>
-#include "app/report.h"
-#include "app/shell.h"
+#include "core/globals.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "resource/archive.h"
 #include "sound/drama_marker.h"

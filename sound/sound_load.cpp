@@ -2,7 +2,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "resource/archive.h"

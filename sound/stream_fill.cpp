@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "resource/archive.h"

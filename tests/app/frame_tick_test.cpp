@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "app/shell.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/files.h"

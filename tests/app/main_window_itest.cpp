@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/menu_bar.h"
-#include "app/settings.h"
 #include "app/shell.h"
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/menu.h"

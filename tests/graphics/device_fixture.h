@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "graphics/device.h"
 #include "graphics/tone.h"
 #include "platform/debug.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "graphics/api.h"
 #include "platform/gpu.h"
 #include "platform/msgbox.h"

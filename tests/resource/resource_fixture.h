@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/debug.h"
 #include "platform/testhooks.h"
 #include "platform/thread.h"

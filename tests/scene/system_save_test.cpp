@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/shell.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/debug.h"
 #include "platform/testhooks.h"
 #include "scene/system_save.h"

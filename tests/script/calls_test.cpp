@@ -2,7 +2,7 @@
 // function, and the built-in functions.
 #include <cmath>
 
-#include "app/util.h"
+#include "core/util.h"
 #include "platform/clock.h"
 #include "script_probe.h"
 

@@ -2,8 +2,8 @@
 // diagnostic hook, MPEG layer 3 in WAV, the 3-D calls and the manager's small queries.
 #include <cstdarg>
 #include <cstring>
-#include "app/report.h"
-#include "app/shell.h"
+#include "core/globals.h"
+#include "core/report.h"
 #include "platform/text.h"
 #include "sound_fixture.h"
 

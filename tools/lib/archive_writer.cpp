@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/util.h"
+#include "core/util.h"
 #include "lib/le_bytes.h"
 #include "lib/stored_entry.h"
 

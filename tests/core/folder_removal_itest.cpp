@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/util.h"
+#include "core/util.h"
 #include "platform/files.h"
 #include "support/testsupport.h"
 

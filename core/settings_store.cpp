@@ -2,9 +2,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/sysreport.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/system_figures.h"
 #include "platform/window.h"
 
 SettingsBlock gSettings;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/util.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 

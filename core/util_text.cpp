@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/util.h"
+#include "core/util.h"
 #include "platform/window.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Natural cubic splines over at most kSplineMaxPoints knots, and their 2-D and 3-D chord forms.
 #include <cmath>
 
-#include "app/util.h"
+#include "core/util.h"
 
 namespace {
 int32_t Knots(int32_t n) { return n < 0 ? 0 : (n > kSplineMaxPoints ? kSplineMaxPoints : n); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/files.h"
 #include "platform/testhooks.h"
 #include "support/testsupport.h"

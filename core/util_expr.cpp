@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/util.h"
+#include "core/util.h"
 
 namespace {
 

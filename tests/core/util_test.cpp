@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util.h"
+#include "core/util.h"
 #include "platform/text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The program's one pseudo-random generator: the classic 15-bit linear congruential sequence.
-#include "app/util.h"
+#include "core/util.h"
 
 namespace {
 uint32_t gRandomState = 1;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/report.h"
+#include "core/report.h"
 #include "platform/msgbox.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util.h"
+#include "core/util.h"
 #include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/window.h"

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/report.h"
-#include "app/util.h"
+#include "core/report.h"
+#include "core/util.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/util.h"
+#include "core/settings.h"
+#include "core/util.h"
 #include "platform/profile.h"
 
 char gRegistryKeyPath[260];

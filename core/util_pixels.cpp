@@ -1,7 +1,7 @@
 // Memory copy and pixel-run fills of 1 to 4 bytes per pixel.
 #include <cstring>
 
-#include "app/util.h"
+#include "core/util.h"
 
 // The vector paths of old processors only changed speed; the library copy is as fast here.
 void FastCopy(void* target, const void* source, uint32_t count) { std::memmove(target, source, count); }
