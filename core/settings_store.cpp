@@ -126,7 +126,7 @@ int32_t ComputedDefault(const char* key, int32_t sizeW, int32_t sizeH) {
   int32_t workW = 0, workH = 0;
   plat::Rect frame;
   WorkAreaAndFrame(&workW, &workH, &frame);
-  // Centred in the work area; C++ division truncates toward zero as the original did.
+  // Centred in the work area; the division truncates toward zero, so a negative margin rounds up.
   if (!std::strcmp(key, "window_x")) return (workW + frame.left - frame.right) / 2;
   return (workH + frame.top - frame.bottom) / 2;  // window_y
 }

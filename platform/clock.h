@@ -2,7 +2,7 @@
 //
 // The program reads time only through these calls. NowMs() is a 64-bit monotonic count of
 // milliseconds since the process started; TimeGetTime() is its 32-bit view (timeGetTime), which
-// wraps after 49.7 days as on the original system. Any thread may call them.
+// wraps after 49.7 days like any 32-bit millisecond count. Any thread may call them.
 //
 // Driven clock (tests, deterministic runs): after EnableDrivenClock() the clock stands still
 // until AdvanceDrivenClock() moves it, and SleepMs() on the thread that enabled it advances the

@@ -2,7 +2,7 @@
 //
 // Game data comes from a system whose file names ignore case and are Shift-JIS, while the files
 // here may have been unpacked with any case and with names either converted to UTF-8 or kept as
-// the original bytes. Each component is therefore tried as its UTF-8 form, then as its raw bytes,
+// the Shift-JIS bytes. Each component is therefore tried as its UTF-8 form, then as its raw bytes,
 // then looked up in a listing of its folder without regard to ASCII case. Listings are kept per
 // folder (by device and inode) and reused while the folder's modification time is unchanged, so
 // that the many probes of the loader do not list the same folder again and again.
