@@ -68,7 +68,9 @@ TEST_F(CorePath, ResolvesRelativeToTheCurrentFolder) {
   EXPECT_EQ(plat::ResolvePath("am\\Voice.PAK"), "AM/voice.pak");
   EXPECT_EQ(plat::ResolvePath(".\\am"), "AM");
   EXPECT_EQ(plat::ResolvePath("."), ".");
-  EXPECT_EQ(plat::ResolvePath("AM\\..\\..\\x"), "");
+  // Up out of the folder to a name nothing has (a fixed one such as "x" may exist in /tmp).
+  const std::string absent = "AM\\..\\..\\" + dir.path().substr(dir.path().rfind('/') + 1) + "-absent";
+  EXPECT_EQ(plat::ResolvePath(absent.c_str()), "");
   EXPECT_EQ(plat::ResolvePath(""), "");
   EXPECT_EQ(plat::ResolvePath(nullptr), "");
   EXPECT_TRUE(plat::PathExists("AM\\VOICE.pak"));
