@@ -14,7 +14,8 @@ void Usage() {
       "  --frames N        number of frames (8)\n"
       "  --rate R          frames a second (10)\n"
       "  --format F        ogg (Theora, Vorbis), webm (VP8, Vorbis) or avi (VP8, PCM) (ogg)\n"
-      "  --no-tone         picture only\n");
+      "  --no-tone         picture only\n"
+      "  --no-picture      the tone alone, in Ogg Vorbis\n");
 }
 
 }  // namespace
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (a == "--no-tone") options.tone = false;
+    else if (a == "--no-picture") options.picture = false;
     else if (a == "-o") out = next();
     else {
       std::fprintf(stderr, "kv-movie: unknown option %s (see --help)\n", a.c_str());

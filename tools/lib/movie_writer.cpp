@@ -19,7 +19,14 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
+std::string ToneOnly(const MovieOptions& s) {
+  return "audiotestsrc wave=sine freq=440 volume=0.3 samplesperbuffer=" + std::to_string(44100 / s.rate) +
+         " num-buffers=" + std::to_string(s.frames) +
+         " ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! vorbisenc ! oggmux ! filesink name=out";
+}
+
 std::string Description(const MovieOptions& s) {
+  if (!s.picture) return ToneOnly(s);
   const char* video = s.container == MovieContainer::kOggTheora ? "theoraenc" : "vp8enc deadline=1";
   const char* mux = s.container == MovieContainer::kOggTheora ? "oggmux"
                     : s.container == MovieContainer::kWebmVp8 ? "webmmux"
@@ -85,14 +92,16 @@ bool WriteMovie(const std::string& nativePath, const MovieOptions& options, std:
   GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "picture");
   GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
   g_object_set(out, "location", nativePath.c_str(), nullptr);
-  GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
-                                      options.width, "height", G_TYPE_INT, options.height, "framerate",
-                                      GST_TYPE_FRACTION, options.rate, 1, nullptr);
-  g_object_set(src, "caps", caps, "block", TRUE, "max-bytes", static_cast<guint64>(1) << 22, nullptr);
-  gst_caps_unref(caps);
+  if (src) {
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                        options.width, "height", G_TYPE_INT, options.height, "framerate",
+                                        GST_TYPE_FRACTION, options.rate, 1, nullptr);
+    g_object_set(src, "caps", caps, "block", TRUE, "max-bytes", static_cast<guint64>(1) << 22, nullptr);
+    gst_caps_unref(caps);
+  }
   bool ok = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
   const size_t bytes = static_cast<size_t>(options.width) * options.height * 4;
-  for (int32_t i = 0; ok && i < options.frames; ++i) {
+  for (int32_t i = 0; src && ok && i < options.frames; ++i) {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
@@ -108,7 +117,7 @@ bool WriteMovie(const std::string& nativePath, const MovieOptions& options, std:
     GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(1, GST_SECOND, static_cast<guint64>(options.rate));
     ok = gst_app_src_push_buffer(GST_APP_SRC(src), buffer) == GST_FLOW_OK;
   }
-  gst_app_src_end_of_stream(GST_APP_SRC(src));
+  if (src) gst_app_src_end_of_stream(GST_APP_SRC(src));
   std::string text;
   if (ok) {
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -131,7 +140,7 @@ bool WriteMovie(const std::string& nativePath, const MovieOptions& options, std:
     text = "the encoder did not take the frames";
   }
   gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(src);
+  if (src) gst_object_unref(src);
   gst_object_unref(out);
   gst_object_unref(pipeline);
   return ok ? true : Fail(error, text);

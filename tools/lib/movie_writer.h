@@ -13,6 +13,7 @@ struct MovieOptions {
   int32_t frames = 8;
   int32_t rate = 10;        // frames a second
   bool tone = true;         // a 440 Hz tone as long as the picture (Vorbis, or PCM in AVI)
+  bool picture = true;      // false: the tone alone, in Ogg Vorbis (a file a movie player must refuse)
   MovieContainer container = MovieContainer::kOggTheora;
 };
 
