@@ -12,6 +12,7 @@
 
 namespace plat {
 struct MediaPlayer;
+struct MediaFrame;
 struct GpuTexture;
 }  // namespace plat
 
@@ -56,6 +57,9 @@ double MovieLog10Double(float v);
 // The full-screen pass: the current frame into the fitted rectangle of the client area, black
 // around it, and present. 1 when a frame was presented.
 int32_t DrawMovieScreen(MoviePlayer* player, const plat::Rect& client, plat::WindowHandle window);
+// The same pass with a given frame (null: the one uploaded before), for any player.
+int32_t DrawMovieFrame(MoviePlayer* player, const plat::MediaFrame* frame, const plat::Rect& client,
+                       plat::WindowHandle window);
 
 // Movie textures.
 constexpr int32_t kMovieRecordCount = 8;
@@ -84,3 +88,5 @@ void ClearMovieRecord(int32_t record);
 void FillMovieTextures();
 // One record's fill (FillMovieTextures calls it for every open record); 1 when a frame was copied.
 int32_t FillMovieTexture(int32_t record);
+// A picture (B, G, R, A rows, 4 x width bytes a row) converted into a movie texture slot's tiles.
+int32_t UploadMovieFrame(int32_t slot, const uint8_t* bgra, int32_t width, int32_t height);

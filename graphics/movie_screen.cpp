@@ -43,13 +43,17 @@ bool UploadScreenFrame(MoviePlayer* player, const plat::MediaFrame& frame) {
 
 int32_t DrawMovieScreen(MoviePlayer* player, const plat::Rect& client, plat::WindowHandle window) {
   if (!player || !player->media) return 0;
-  const int32_t cw = client.right - client.left, ch = client.bottom - client.top;
-  if (cw <= 0 || ch <= 0) return 0;
   plat::MediaFrame frame;
   bool fresh = false;
-  if (plat::MediaLatestFrame(player->media, &frame, &fresh) && (fresh || !player->screenTexture)) {
-    UploadScreenFrame(player, frame);
-  }
+  const bool have = plat::MediaLatestFrame(player->media, &frame, &fresh) && (fresh || !player->screenTexture);
+  return DrawMovieFrame(player, have ? &frame : nullptr, client, window);
+}
+
+int32_t DrawMovieFrame(MoviePlayer* player, const plat::MediaFrame* frame, const plat::Rect& client,
+                       plat::WindowHandle window) {
+  const int32_t cw = client.right - client.left, ch = client.bottom - client.top;
+  if (!player || cw <= 0 || ch <= 0) return 0;
+  if (frame && frame->bgra && frame->width > 0 && frame->height > 0) UploadScreenFrame(player, *frame);
   plat::GpuSurface* back = nullptr;
   if (plat::GpuFailed(plat::GpuGetBackBuffer(0, &back))) return 0;
   plat::GpuSurfaceDesc desc{};

@@ -170,6 +170,18 @@ int32_t FillMovieTexture(int32_t record) {
   }
 }
 
+int32_t UploadMovieFrame(int32_t slot, const uint8_t* bgra, int32_t width, int32_t height) {
+  if (slot < 0 || slot >= kTextureSlotCount || !bgra || width <= 0 || height <= 0) return 0;
+  TextureSlot* s = &gTextureSlots[slot];
+  if (!s->InUse || s->Type != kSlotMovie || !s->Tiles) return 0;
+  plat::MediaFrame frame;
+  frame.bgra = bgra;
+  frame.width = width;
+  frame.height = height;
+  UploadFrame(s, frame);
+  return 1;
+}
+
 void FillMovieTextures() {
   for (int32_t r = 0; r < kMovieRecordCount; ++r) {
     if (gMovieRecords[r].Open && gMovieRecords[r].State) FillMovieTexture(r);
