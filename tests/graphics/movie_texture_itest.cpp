@@ -95,6 +95,27 @@ TEST_F(MovieTextureTest, FramesFollowTheClockAndTheLastOneStays) {
   EXPECT_EQ(ShownFrame(9), 5);
 }
 
+// A 16-bit desktop: the texture takes a 16-bit format and the frames are converted into it.
+class MovieTexture16Test : public MovieTextureTest {
+ protected:
+  void BeforeDevice() override {
+    plat::GpuTestProfile profile;
+    profile.overrideDisplayMode = true;
+    profile.displayMode = plat::GpuDisplayMode{1920, 1080, 60, plat::kFormatR5G6B5};
+    plat::GpuSetTestProfile(profile);
+  }
+};
+
+TEST_F(MovieTexture16Test, FramesAreConvertedToTheSixteenBitFormat) {
+  Movie("m.ogg", 64, 32, 3);
+  ASSERT_EQ(CreateMovieTexture(9, "m.ogg"), 1);
+  EXPECT_EQ(plat::GpuFormatBytes(static_cast<plat::GpuFormat>(gTextureSlots[9].Format)), 2u);
+  At(0);
+  EXPECT_EQ(ShownFrame(9), 0);
+  At(200);
+  EXPECT_EQ(ShownFrame(9, 63, 31), 2);
+}
+
 TEST_F(MovieTextureTest, NinthOpenFailsAndFreeTextureClearsItsRecord) {
   Movie("m.ogg", 32, 32, 2);
   for (int32_t i = 0; i < 8; ++i) ASSERT_EQ(CreateMovieTexture(20 + i, "m.ogg"), 1) << i;

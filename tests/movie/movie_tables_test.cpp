@@ -17,6 +17,10 @@
 
 namespace {
 
+TEST(MovieTables, GStreamerWaitsForTheFirstMovie) {
+  EXPECT_FALSE(plat::MediaStarted()) << "nothing in this program has opened a movie";
+}
+
 TEST(MovieTables, VolumeScale) {
   struct Case {
     int32_t volume, level;
