@@ -119,7 +119,7 @@ TEST_F(MovieLoopTest, FramesInOrderInsideTheFitWithBarsThenTheEndStopsThePlayer)
   ASSERT_TRUE(plat::GetClientRect(gMainWindow, &client));
   ASSERT_EQ(client.right, 1280);
   ASSERT_EQ(client.bottom, 1024);
-  Movie(8);
+  Movie(12);
   PlayMovie("mvtest", 250);
   ASSERT_NE(gMoviePlayer, nullptr);
   ASSERT_EQ(gMovieRunning, 1);

@@ -23,8 +23,10 @@ class MovieTextureTest : public GraphicsTest {
     GraphicsTest::TearDown();
   }
   // A movie of the given size and frame count at 10 frames a second, in the game folder.
-  void Movie(const std::string& name, int32_t w, int32_t h, int32_t frames) {
+  void Movie(const std::string& name, int32_t w, int32_t h, int32_t frames,
+             kvtool::MovieContainer container = kvtool::MovieContainer::kOggTheora) {
     kvtool::MovieOptions options;
+    options.container = container;
     options.width = w;
     options.height = h;
     options.frames = frames;
@@ -128,6 +130,21 @@ TEST_F(MovieTextureTest, NinthOpenFailsAndFreeTextureClearsItsRecord) {
   EXPECT_EQ(gMovieRecords[record].State, 0);
   EXPECT_EQ(CreateMovieTexture(28, "m.ogg"), 1) << "the freed record is taken again";
   EXPECT_EQ(gTextureSlots[28].Record, record);
+}
+
+TEST_F(MovieTextureTest, EveryContainerTheWriterMakesPlays) {
+  const kvtool::MovieContainer containers[] = {kvtool::MovieContainer::kOggTheora, kvtool::MovieContainer::kWebmVp8,
+                                               kvtool::MovieContainer::kAviVp8};
+  int32_t slot = 30;
+  for (kvtool::MovieContainer c : containers) {
+    const std::string name = "c" + std::to_string(slot) + ".pak";
+    Movie(name, 48, 32, 3, c);
+    ASSERT_EQ(CreateMovieTexture(slot, name.c_str()), 1) << name;
+    EXPECT_EQ(gTextureSlots[slot].ImageWidth, 48);
+    ++slot;
+  }
+  At(120);
+  for (int32_t i = 30; i < slot; ++i) EXPECT_EQ(ShownFrame(i), 1) << i;
 }
 
 TEST_F(MovieTextureTest, UnplayableFilesGetNoTexture) {
