@@ -10,6 +10,7 @@
 
 #include "graphics/api.h"
 #include "lib/image_showcase.h"
+#include "lib/showcase_movie.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
       SetGraphicsFolder("gcn");
       if (kvtool::BuildShowcaseScene()) {
-        result = 0;
+        result = kvtool::ShowMoviePage(window) ? 0 : 1;
         plat::Message msg{};
         for (long frame = 0; frames < 0 || frame < frames; ++frame) {
           bool quit = false;
