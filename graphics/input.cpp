@@ -9,4 +9,11 @@ void UpdateInput(int32_t) {}
 void UpdateMouse(plat::WindowHandle, int32_t) {}
 void AddWheelDelta(int32_t) {}
 int32_t IsMouseButtonPressedInScreen(int32_t) { return 0; }
+int32_t IsMouseButtonHeldInScreen(int32_t) { return 0; }
+int32_t IsMouseButtonRepeatInScreen(int32_t) { return 0; }
+int32_t GetWheelDelta() { return 0; }
+void GetMouseClamped(int32_t* x, int32_t* y) {
+  *x = 0;
+  *y = 0;
+}
 void ShowHitRegionOverlay(int32_t) {}

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "resource/files.h"
 #include "scene/system_save.h"
+#include "scene/wait_auto.h"
 #include "script/globals.h"
 
 ScriptVM* gScriptVm = nullptr;
@@ -56,6 +57,7 @@ void SetGameCommandTable(const ScriptFunc* table) { gCommandTable = table; }
 const ScriptFunc* GetGameCommandTable() { return gCommandTable; }
 
 int32_t StartGameScript(const char* name, int32_t entry) {
+  ResetScriptWait();  // a wait cut short by the return to the title does not carry over
   ReleaseMachine();
   gScriptVm = NewMachine();
   LoadGameGlobals();
@@ -81,6 +83,7 @@ int32_t RestoreGameScript(const uint8_t* block, uint32_t length) {
   }
   ReleaseMachine();
   gScriptVm = vm;
+  ResetScriptWait();  // a slot saved mid-wait starts its wait afresh
   LoadGameGlobals();
   LoadGlobals(block + used, length - used);
   SetCurrentScript(GetInnermostScriptName(gScriptVm));
