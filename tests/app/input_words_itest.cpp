@@ -145,4 +145,16 @@ TEST_F(InputWordsTest, FocusLossGivesFifteenEmptySteps) {
   EXPECT_EQ(steps[15].words[kInputSkipHeld], 1);
 }
 
+TEST_F(InputWordsTest, WarpToARegionMovesTheCursorThere) {
+  SetHitRegion(0, 3, 200, 300, 100, 50, 1);
+  SetActiveHitGroup(0);
+  UpdateMouse(gMainWindow, 1);
+  WarpCursorToRegion(gMainWindow, 0, 3);
+  UpdateMouse(gMainWindow, 1);
+  EXPECT_EQ(GetMouseX(), 202);  // the bottom-left corner, 2 pixels inside
+  EXPECT_EQ(GetMouseY(), 348);
+  EXPECT_EQ(GetHoveredRegion(-1), 3);
+  ClearAllHitGroups();
+}
+
 }  // namespace
