@@ -282,6 +282,21 @@ TEST(InputMouse, WheelIsLatchedOncePerUpdate) {
   EXPECT_EQ(GetWheelDelta(), -32768);
 }
 
+TEST(InputMouse, TheCallsNothingInTheGameMakes) {
+  ScopedFakeInput fake;
+  EXPECT_EQ(gMouseState.enabled, 1);
+  EnableMouse(0);
+  EXPECT_EQ(gMouseState.enabled, 0);
+  fake->cursor = {0, 0};
+  ScopedFakeInput::Frame();
+  EXPECT_EQ(GetMouseDistanceFromCentre(), 640 * 640 + 360 * 360);
+  SetMouseButtonState(1, 1);  // forces the right button's held flag until the next update
+  EXPECT_EQ(IsMouseButtonHeld(1), 1);
+  EXPECT_EQ(gMouseState.held[2], 1);
+  ScopedFakeInput::Frame();
+  EXPECT_EQ(IsMouseButtonHeld(1), 0);
+}
+
 TEST(InputMouse, CursorVisibility) {
   ScopedFakeInput fake;
   fake->cursorCount = -3;
