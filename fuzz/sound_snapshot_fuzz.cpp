@@ -25,8 +25,10 @@ void SetUpOnce() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpOnce();
+  // The input lands on the sound blocks (3836 up to the voice words), the rest stays zero.
   std::vector<uint8_t> snapshot(kSceneSnapshotSize, 0);
-  std::memcpy(snapshot.data(), data, size < snapshot.size() ? size : snapshot.size());
+  const size_t room = kSceneSnapshotSize - kSnapshotBgmOffset;
+  std::memcpy(snapshot.data() + kSnapshotBgmOffset, data, size < room ? size : room);
   RestoreSoundSnapshot(snapshot.data());
   RestoreVoiceSnapshotWords(snapshot.data());
   for (int frame = 0; frame < 3; ++frame) UpdateSound();
