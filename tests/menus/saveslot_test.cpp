@@ -6,6 +6,7 @@
 
 #include "../script/script_probe.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "menus/saveslot.h"
 #include "menus/saveslot_layout.h"
 #include "platform/files.h"
