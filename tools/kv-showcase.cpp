@@ -10,6 +10,7 @@
 
 #include "graphics/api.h"
 #include "lib/image_showcase.h"
+#include "lib/showcase_stage.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -27,6 +28,7 @@ intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kvtool::WantsStageShowcase(argc, argv)) return kvtool::RunStageShowcase(argc, argv);
   long frames = -1;
   std::string png;
   for (int i = 1; i < argc; ++i) {
