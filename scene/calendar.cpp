@@ -32,10 +32,10 @@ int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 }  // namespace
 
 int32_t CalendarWeekday(int32_t year, int32_t month, int32_t day) {
-  int32_t m = month, y = year;
+  int64_t m = month, y = year;
   if (m == 1 || m == 2) m += 12, y -= 1;
-  int32_t w = (y + y / 4 - y / 100 + y / 400 + (13 * m + 8) / 5 + day) % 7;
-  return w < 0 ? w + 7 : w;
+  int64_t w = (y + y / 4 - y / 100 + y / 400 + (13 * m + 8) / 5 + day) % 7;
+  return static_cast<int32_t>(w < 0 ? w + 7 : w);
 }
 
 void ShowCalendar(int32_t year, int32_t month, int32_t day, int32_t weekday, int32_t show) {

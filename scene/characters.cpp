@@ -23,6 +23,8 @@ UsedImageNames gUsedImageNames;
 
 namespace {
 
+constexpr size_t kUsedImageNameLimit = 4096;
+
 int32_t TextureOf(int32_t slot, int32_t buffer) { return kCharaTexture + 2 * slot + (buffer & 1); }
 int32_t ObjectOf(int32_t slot, int32_t buffer) { return kCharaObject + 2 * slot + (buffer & 1); }
 
@@ -122,9 +124,10 @@ void LoadCharaImage(int32_t slot, int32_t priorityBias, int32_t* width, int32_t*
   int32_t tex = TextureOf(slot, c.buffer);
   int32_t ok = LoadImageTexture(tex, name, 0x802, 0, 0, toneMap, v.charaToneCurve[0] ? v.charaToneCurve : nullptr,
                                 v.charaFilterLevel, "char", 128, 0);
-  gUsedImageNames.used.insert(name);
+  // Bounded, so that a stream of made-up pose numbers cannot grow them without end.
+  if (gUsedImageNames.used.size() < kUsedImageNameLimit) gUsedImageNames.used.insert(name);
   if (!ok) {
-    gUsedImageNames.missing.insert(name);
+    if (gUsedImageNames.missing.size() < kUsedImageNameLimit) gUsedImageNames.missing.insert(name);
     return;
   }
   int32_t w = 0, h = 0;

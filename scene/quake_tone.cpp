@@ -27,9 +27,9 @@ int32_t Narrow(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? I
 void ResetQuakeOutput() { gQuakeOutput = {0, 0, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f}; }
 
 // x and y of a shake of value v by direction: 0 up/down only, 2 and 6 sideways only.
-void ShakeByDirection(int32_t dir, int32_t v, int32_t* x, int32_t* y) {
-  *x = (dir == 0 || dir == 4) ? 0 : (dir >= 1 && dir <= 3) ? -v : v;
-  *y = (dir == 2 || dir == 6) ? 0 : (dir >= 3 && dir <= 5) ? -v : v;
+void ShakeByDirection(int32_t dir, int64_t v, int32_t* x, int32_t* y) {
+  *x = Narrow((dir == 0 || dir == 4) ? 0 : (dir >= 1 && dir <= 3) ? -v : v);
+  *y = Narrow((dir == 2 || dir == 6) ? 0 : (dir >= 3 && dir <= 5) ? -v : v);
 }
 
 // The zoom pulse's scale; an amplitude of 0 or less has no pulse.
@@ -107,7 +107,7 @@ void UpdateQuake() {
       break;
     }
     case 1:
-      ShakeByDirection(dir, Narrow((n % 8 < 4 ? -1 : 1) * a), &x, &y);
+      ShakeByDirection(dir, (n % 8 < 4 ? -1 : 1) * a, &x, &y);
       offsets = true;
       break;
     case 2:
@@ -122,7 +122,7 @@ void UpdateQuake() {
       }
       gJoltToggle ^= 1;
       int32_t nd = s.quakeDirection;
-      ShakeByDirection(nd, Narrow(a), &x, &y);
+      ShakeByDirection(nd, a, &x, &y);
       offsets = true;
       break;
     }

@@ -1,11 +1,13 @@
 // The background view's state, its settings, the easing curve and the tween starters.
 #include "scene/stage.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/globals.h"
 #include "core/report.h"
 #include "graphics/renderer.h"
+#include "scene/stage_internal.h"
 #include "scene/wait_auto.h"
 
 StageViewState gStageViewState{};
@@ -43,6 +45,11 @@ float TweenPosition(int32_t easing, int32_t counter, int32_t frames) {
 
 }  // namespace
 
+int32_t CentredOffset(int32_t screen, int32_t size, int32_t offset) {
+  int64_t v = (screen - size) / 2 + static_cast<int64_t>(offset);
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 int32_t IsBgTransitionBusy() { return gStageViewState.busy; }
 
 int32_t IsBgTweenActive() {
@@ -65,8 +72,8 @@ void StartBgPan(int32_t x, int32_t y, int32_t frames, int32_t easing) {
   s.panCounter[b] = 0;
   s.panFrames[b] = frames;
   s.panEasing[b] = easing;
-  s.panTargetX[b] = (1280 - s.imageWidth) / 2 + x;
-  s.panTargetY[b] = (720 - s.imageHeight) / 2 + y;
+  s.panTargetX[b] = CentredOffset(1280, s.imageWidth, x);
+  s.panTargetY[b] = CentredOffset(720, s.imageHeight, y);
 }
 
 void StartBgZoom(float scaleX, float scaleY, int32_t centreX, int32_t centreY, int32_t frames, int32_t easing) {

@@ -131,8 +131,8 @@ void PlaceBgPicture(int32_t buffer, int32_t x, int32_t y) {
   GetTextureImageSize(kBgTexture + buffer, &w, &h);
   // The picture's top-left corner stands where the shown part's origin (x, y) puts it: centred
   // when (x, y) is the centring value, moved left as the origin moves right.
-  float left = static_cast<float>((1280 - w) - x);
-  float top = static_cast<float>((720 - h) - y);
+  float left = static_cast<float>((1280 - w) - static_cast<int64_t>(x));
+  float top = static_cast<float>((720 - h) - static_cast<int64_t>(y));
   if (!IsFullRenderMode()) {
     left += static_cast<float>(gQuakeOutput.sceneX);
     top += static_cast<float>(gQuakeOutput.sceneY);
@@ -226,14 +226,14 @@ void ShowBackground(int32_t number, int32_t transition, int32_t keepCharacters, 
     copiedX = TakeOverPan(b, o, {s.panTargetX, s.panCurrentX}, &x);
   } else {
     s.panActive[b] = 0;
-    if (!absolute) x = (1280 - w) / 2 + x;
+    if (!absolute) x = CentredOffset(1280, w, x);
   }
   if (!copiedX) s.panCurrentX[b] = s.panTargetX[b] = x;
   if (y == 10000) {
     copiedY = TakeOverPan(b, o, {s.panTargetY, s.panCurrentY}, &y);
   } else {
     s.panActive[b] = 0;
-    if (!absolute) y = (720 - h) / 2 + y;
+    if (!absolute) y = CentredOffset(720, h, y);
   }
   if (!copiedY) s.panCurrentY[b] = s.panTargetY[b] = y;
   // 9. Zoom (the view centre stays where it is in a take-over).
