@@ -1,11 +1,14 @@
-// Placeholder message window: no page and no speaker, nothing saved or restored; the auto-hide
-// word is kept.
+// Placeholder message window: closed, no page and no speaker, nothing to lay out, nothing saved or
+// restored; the auto-hide word is kept.
 #include "scene/message_window.h"
+
+MessageWindowBlock gMessageWindow{};
 
 namespace {
 int32_t gAutoHideWord = 0;
 }
 
+void LayoutMessageWindow(int32_t) {}
 const char* GetMessagePageText() { return ""; }
 void SaveMessageState(uint8_t*) {}
 void RestoreMessageWindowV2(const uint8_t*) {}
