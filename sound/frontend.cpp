@@ -20,3 +20,4 @@ void UpdateSound() {
 // Placeholders until the voice channels and the sound-effect slots are built: nothing plays there.
 void StopVoice(int32_t, int32_t) {}
 void StopAllSounds() {}
+int32_t PlayBgm(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }

@@ -13,3 +13,6 @@ void UpdateSound();
 void StopVoice(int32_t channel, int32_t fadeFrames);
 // Stops every sound-effect slot and frees its sound.
 void StopAllSounds();
+
+// Plays BGM number on the cross-fading channels (numbers 0-199; any other stops the BGM).
+int32_t PlayBgm(int32_t number, int32_t fadeFrames, int32_t loop, int32_t volume, int32_t force, int32_t secondPart);
