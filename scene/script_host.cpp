@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "resource/files.h"
 #include "scene/system_save.h"
+#include "scene/wait_auto.h"
 #include "script/globals.h"
 
 ScriptVM* gScriptVm = nullptr;
@@ -57,6 +58,7 @@ void SetGameCommandTable(const ScriptFunc* table) { gCommandTable = table; }
 const ScriptFunc* GetGameCommandTable() { return gCommandTable; }
 
 int32_t StartGameScript(const char* name, int32_t entry) {
+  ResetScriptWait();  // a wait cut short by the return to the title does not carry over
   ReleaseMachine();
   gScriptVm = NewMachine();
   LoadGameGlobals();
@@ -87,6 +89,7 @@ ScriptVM* PrepareGameScript(const uint8_t* block, uint32_t length, uint32_t* cha
 void AdoptGameScript(ScriptVM* vm, const uint8_t* block, uint32_t length, uint32_t used) {
   ReleaseMachine();
   gScriptVm = vm;
+  ResetScriptWait();  // a slot saved mid-wait starts its wait afresh
   LoadGameGlobals();
   LoadGlobals(block + used, length - used);
   SetCurrentScript(GetInnermostScriptName(gScriptVm));

@@ -2,6 +2,7 @@
 // until the window is closed (or for --frames N), optionally writing the last frame as a PNG.
 //   kv-showcase [--text] [--frames N] [--png out.png]      (KV_HEADLESS=1: no display needed)
 // --text shows the text scene (tagged text in a text window) instead of the object kinds.
+//   kv-showcase --input [--frames N] [--png out.png]   the input scene (lib/showcase_input.h)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "lib/image_showcase.h"
 #include "lib/showcase_movie.h"
 #include "lib/showcase_text.h"
+#include "lib/showcase_input.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -30,6 +32,7 @@ intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--input")) return kvtool::RunInputShowcase(argc - 1, argv + 1);
   long frames = -1;
   std::string png;
   bool text = false;
