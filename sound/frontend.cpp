@@ -20,3 +20,15 @@ void UpdateSound() {
 // Placeholders until the voice channels and the sound-effect slots are built: nothing plays there.
 void StopVoice(int32_t, int32_t) {}
 void StopAllSounds() {}
+void PlaySystemSe0() {}
+void PlaySystemSe1() {}
+void PlaySystemSe2() {}
+void PlaySystemSe3() {}
+void PlaySystemSe4() {}
+void PlaySystemSe8905() {}
+void PlayVoice(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void RestoreSecondVoiceVolume() {}
+int32_t IsVoiceDone(int32_t, int32_t, int32_t) { return 1; }
+int32_t IsCharacterVoiceMuted(int32_t) { return 0; }
+int32_t GetBgmLevel(int32_t) { return 0; }
+int32_t GetCurrentBgm() { return -1; }

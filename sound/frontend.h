@@ -13,3 +13,18 @@ void UpdateSound();
 void StopVoice(int32_t channel, int32_t fadeFrames);
 // Stops every sound-effect slot and frees its sound.
 void StopAllSounds();
+
+// Interface sounds: 0 hover, 1 decide, 2 cancel, 3 refused, 4 page; 8905 save or choice done.
+void PlaySystemSe0();
+void PlaySystemSe1();
+void PlaySystemSe2();
+void PlaySystemSe3();
+void PlaySystemSe4();
+void PlaySystemSe8905();
+void PlayVoice(int32_t channel, int32_t character, int32_t speaker, int32_t number, int32_t volume, int32_t loop,
+               int32_t noRecord);
+void RestoreSecondVoiceVolume();
+int32_t IsVoiceDone(int32_t channel, int32_t withInput, int32_t force);
+int32_t IsCharacterVoiceMuted(int32_t character);
+int32_t GetBgmLevel(int32_t side);
+int32_t GetCurrentBgm();
