@@ -14,6 +14,7 @@
 #include "menus/menus.h"
 #include "scene/input_state.h"
 #include "scene/message_window.h"
+#include "scene/window_calls.h"
 #include "sound/frontend.h"
 
 BacklogState gBacklog{0, 0, {0, 0, 0, 0}, -1, 0, ""};
@@ -235,7 +236,7 @@ void BacklogViewFrame() {
   gUserSkip = 0;
   for (int32_t o : {kWindowRead, kWindowAuto, kWindowSkip, kWindowAutoPulse, kWindowSkipPulse}) ShowObject(o, 0);
   HideCursors();
-  const int32_t level = std::clamp(std::max(GetBgmLevel(0), GetBgmLevel(1)), 0, 264);
+  const int32_t level = std::clamp(std::max(gWindowCalls.bgmLevel(0), gWindowCalls.bgmLevel(1)), 0, 264);
   SetObjectRect(kBacklogMeter, 24, 688, 0, 0, static_cast<float>(level), 8);
 
   const bool framed = Framed();
@@ -254,13 +255,13 @@ void BacklogViewFrame() {
     if (!framed) continue;
     const BacklogVoice& v = b.voices[e][0];
     const bool icon = b.key[e] != -1 && v.number != -1;
-    const bool muted = icon && IsCharacterVoiceMuted(v.character);
+    const bool muted = icon && gWindowCalls.isVoiceMuted(v.character);
     ShowObject(kBacklogIcon + r, icon ? 1 : 0);
     MoveObjectSource(kBacklogIcon + r, muted ? 28.0f : 0.0f, 0);
     SetHitRegionFlag(kBacklogHitGroup, 15 + r, icon && !muted ? 1 : 0);
     if (iconHovered && decide && icon && !muted) {
-      PlayVoice(0, v.character, v.speaker, v.number, v.volume, 0, 1);
-      PlaySystemSe1();
+      gWindowCalls.playVoice(0, v.character, v.speaker, v.number, v.volume, 0, 1);
+      gWindowCalls.playSe[1]();
     }
   }
 
@@ -278,7 +279,7 @@ void BacklogViewFrame() {
   if (gInputState[kInputWheelUp] || (decide && hovered == 11)) {
     if (gBacklog.scroll < range) {
       ++gBacklog.scroll;
-      PlaySystemSe4();
+      gWindowCalls.playSe[4]();
       ShowEntryName(std::min(gBacklog.scroll + rows - 1, gBacklog.count - 1), 1);
     }
   } else if (gInputState[kInputWheelDown] || (decide && hovered == 12)) {
@@ -288,7 +289,7 @@ void BacklogViewFrame() {
     }
   }
   if (gInputState[kInputCancel] || (decide && hovered == 14)) {
-    PlaySystemSe2();
+    gWindowCalls.playSe[2]();
     CloseBacklogView();
   }
 }

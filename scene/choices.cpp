@@ -18,6 +18,7 @@
 #include "scene/message_window.h"
 #include "scene/system_save.h"
 #include "scene/wait_auto.h"
+#include "scene/window_calls.h"
 #include "sound/frontend.h"
 
 ChoiceMenu gChoiceMenu{};
@@ -194,19 +195,19 @@ void ChoiceFrame() {
   const int32_t k = picked >= 0 ? picked : hovered;
   if (k >= 0) {
     if (m.disabled[k]) {
-      if (decide) PlaySystemSe3();
+      if (decide) gWindowCalls.playSe[3]();
     } else {
       SetTextWindowColors(kChoiceRecord + k, kHoverColor.r, kHoverColor.g, kHoverColor.b, -1, -1, -1);
       ShowObject(kChoiceBack + 4 * k + 1, 1);
       SetObjectBlendMode(kChoiceBack + 4 * k + 1, 3);
-      if (k != side.lastHovered) PlaySystemSe0();
+      if (k != side.lastHovered) gWindowCalls.playSe[0]();
       if (decide) {
         PushBacklogLine(m.texts[0][k], 1);
         m.selection = k;
         const int32_t variable = m.rememberVariable;
         CloseChoices();
         SetSystemVariableSaved(variable, GetSystemVariable(variable) | (1u << k));
-        PlaySystemSe8905();
+        gWindowCalls.playSe8905();
         side.lastHovered = -1;
         return;
       }

@@ -2,6 +2,7 @@
 // mode, the parts shown and hidden together, the layout that follows the quake, the speaker table
 // and the window's block of the scene snapshot.
 #include "scene/message_window.h"
+#include "scene/window_calls.h"
 
 #include <cstring>
 

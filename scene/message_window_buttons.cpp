@@ -17,6 +17,7 @@
 #include "scene/input_state.h"
 #include "scene/message_window.h"
 #include "scene/stage.h"
+#include "scene/window_calls.h"
 #include "sound/frontend.h"
 
 namespace {
@@ -116,11 +117,11 @@ void HandleWindowButtons() {
     ReadBackTexture(457, gThumbnailBuffer);
     ReleaseObject(1390);
     FreeTexture(457);
-    const int32_t written = WriteSaveSlot(-1);
+    const int32_t written = gWindowCalls.writeSaveSlot(-1);
     BuildQuickSavePanel();
     // The notice says the game was saved: only when it was.
     if (written) {
-      OpenQuickSaveLoad(0);
+      gWindowCalls.openQuickSaveLoad(0);
       ++side.quickSaveNotices;
     }
   }
@@ -130,39 +131,39 @@ void HandleWindowButtons() {
   if (!gInputState[kInputCancel]) {
     if (!gInputState[kInputDecide] || button < 0 || button > kButtonLoad) return;
     if (gReplayMode && button != kButtonConfig) {
-      PlaySystemSe3();
+      gWindowCalls.playSe[3]();
       return;
     }
     switch (button) {
       case kButtonQuickSave:
-        OpenSaveLoadMenu(10, 1);
+        gWindowCalls.openSaveLoadMenu(10, 1);
         gFrameResetRequest = 1;
         side.quickSavePending = 1;
         break;
       case kButtonQuickLoad:
         if (!ReadSaveHeader(-1, nullptr, nullptr, nullptr, nullptr, 0)) return;
-        OpenQuickSaveLoad(1);
+        gWindowCalls.openQuickSaveLoad(1);
         break;
-      case kButtonConfig: OpenConfigScreen(0); break;
-      case kButtonSave: OpenSaveLoadMenu(0, 1); break;
-      default: OpenSaveLoadMenu(1, 0); break;
+      case kButtonConfig: gWindowCalls.openConfigScreen(0); break;
+      case kButtonSave: gWindowCalls.openSaveLoadMenu(0, 1); break;
+      default: gWindowCalls.openSaveLoadMenu(1, 0); break;
     }
-    PlaySystemSe1();
+    gWindowCalls.playSe[1]();
     return;
   }
   switch (gSettings.rClick) {
     case 0: gInputState[kInputHide] = 1; break;
-    case 1: OpenConfigScreen(0); break;
+    case 1: gWindowCalls.openConfigScreen(0); break;
     case 2:
       if (gReplayMode) {
-        PlaySystemSe3();
+        gWindowCalls.playSe[3]();
         return;
       }
-      OpenSaveLoadMenu(0, 1);
+      gWindowCalls.openSaveLoadMenu(0, 1);
       break;
     default: return;
   }
-  PlaySystemSe1();
+  gWindowCalls.playSe[1]();
 }
 
 void UpdateButtonBar(int32_t button, int32_t skipAtStart) {
@@ -176,7 +177,7 @@ void UpdateButtonBar(int32_t button, int32_t skipAtStart) {
       SetObjectAlpha(kWindowButton + b, command + (256 - command) * side.barHover / 16);
       MoveObjectSource(kWindowButton + b, static_cast<float>(40 * b), b == hovered ? 40.0f : 0.0f);
     }
-    if (hovered >= 0 && hovered != side.lastHovered) PlaySystemSe0();
+    if (hovered >= 0 && hovered != side.lastHovered) gWindowCalls.playSe[0]();
     if (hovered >= 0) side.tooltipButton = hovered;
     Step16(&side.tooltipFade, hovered >= 0);
     if (side.tooltipFade > 0) {
@@ -200,9 +201,9 @@ void UpdateButtonBar(int32_t button, int32_t skipAtStart) {
     gUserAuto = gUserAuto ? 0 : 1;
     gSettings.autoCounter = 0;
     HideCursors();
-    PlaySystemSe1();
+    gWindowCalls.playSe[1]();
   } else if (hovered == kButtonSkip) {
     gUserSkip = skipAtStart ? 0 : 1;
-    PlaySystemSe1();
+    gWindowCalls.playSe[1]();
   }
 }

@@ -16,6 +16,7 @@
 #include "scene/stage.h"
 #include "scene/system_save.h"
 #include "scene/wait_auto.h"
+#include "scene/window_calls.h"
 #include "sound/frontend.h"
 
 namespace {
@@ -186,8 +187,8 @@ void PageWaitStep(int32_t button) {
   const bool skipping = IsSkipping() != 0;
   if (!(overButton && !gUserAuto && !gScriptAutoMode && !skipping)) {
     bool hold = false;
-    if (gUserAuto && !IsVoiceDone(0, 0, 0) && !decide && !skipping) hold = true;
-    if (gScriptAutoMode && !IsVoiceDone(0, 0, 0) &&
+    if (gUserAuto && !gWindowCalls.isVoiceDone(0, 0, 0) && !decide && !skipping) hold = true;
+    if (gScriptAutoMode && !gWindowCalls.isVoiceDone(0, 0, 0) &&
         !((decide || gInputState[kInputSkipHeld] || gUserSkip) && IsMessageRead())) {
       hold = true;
     }
@@ -198,9 +199,9 @@ void PageWaitStep(int32_t button) {
       if ((!hold || w.textMode == 1) && (triggers || w.textMode == 1)) {
         if (s.autoCounter >= s.autoMax) s.autoCounter = 0;
         if (s.pageVoice && !gScriptAutoMode && w.textMode == 2) {
-          StopVoice(0, 0);
+          gWindowCalls.stopVoice(0, 0);
         } else if (!skipping) {
-          RestoreSecondVoiceVolume();
+          gWindowCalls.restoreSecondVoice();
         }
         if (!(IsChoiceFadedIn())) {
           s.scriptAutoCounter = 0;
@@ -216,12 +217,12 @@ void PageWaitStep(int32_t button) {
   if (w.state != kWindowPageWait) return;
   if ((gInputState[kInputWheelUp] || (decide && button == kButtonBacklog)) && gBacklog.count >= 2 &&
       !gScriptAutoMode) {
-    PlaySystemSe1();
+    gWindowCalls.playSe[1]();
     OpenBacklogView();
     return;
   }
   if (((decide && button == kButtonHide) || gInputState[kInputHide]) && !gScriptAutoMode && !gUserSkip) {
-    PlaySystemSe1();
+    gWindowCalls.playSe[1]();
     ShowMessageWindowParts(0);
     w.state = kWindowHidden;
     return;
@@ -240,7 +241,7 @@ void PageDoneStep() {
 void HiddenStep() {
   if (gInputState[kInputDecide] || gInputState[kInputCancel] || gInputState[kInputHide]) {
     ShowMessageWindowParts(1);
-    PlaySystemSe2();
+    gWindowCalls.playSe[2]();
     gFrameResetRequest = 1;
     gMessageWindow.state = kWindowPageWait;
   }
