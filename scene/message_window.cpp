@@ -310,6 +310,7 @@ void SetPanelMode(int32_t on) {
 }
 
 void SetWindowAutoHide(int32_t on) { gMessageWindow.autoHide = on; }
+int32_t GetWindowAutoHide() { return gMessageWindow.autoHide; }
 int32_t IsPageDone() { return gMessageWindow.state == kWindowPageDone ? 1 : 0; }
 int32_t GetSpeakerId() { return gMessageWindow.speakerId; }
 
@@ -434,7 +435,6 @@ void SaveMessageState(uint8_t* snapshot) {
   std::memset(snapshot + L::kSpeakerName, 0, kSpeakerNameSize);
   std::memcpy(snapshot + L::kSpeakerName, w.speakerName, std::strlen(w.speakerName));
   PutU32(snapshot, L::kPanelMode, static_cast<uint32_t>(w.panelMode));
-  PutU32(snapshot, L::kAutoHide, static_cast<uint32_t>(w.autoHide));
   PutU32(snapshot, L::kVoiceKey, static_cast<uint32_t>(gBacklog.voiceKey));
 }
 
@@ -474,7 +474,6 @@ void RestoreMessageWindowV2(const uint8_t* snapshot) {
   } else if (w.open) {
     CloseMessageWindow(0, 0);
   }
-  w.autoHide = static_cast<int32_t>(GetU32(snapshot, L::kAutoHide));
   SetBacklogVoiceOff(0);
   ClearBacklog();
   gBacklog.voiceKey = static_cast<int32_t>(GetU32(snapshot, L::kVoiceKey));

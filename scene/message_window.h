@@ -108,7 +108,6 @@ inline constexpr uint32_t kNameShown = 1570;  // u16
 inline constexpr uint32_t kSpeakerName = 1572;  // char[64]
 inline constexpr uint32_t kPanelMode = 1636;  // u32
 inline constexpr uint32_t kEnd = 1640;
-inline constexpr uint32_t kAutoHide = 3824;   // u32
 inline constexpr uint32_t kVoiceKey = 4376;   // u32 (the backlog's voice key)
 static_assert(kPageText + kPageTextSize == kNameShown && kSpeakerName + kSpeakerNameSize == kPanelMode);
 static_assert(kPanelMode + 4 == kEnd);
@@ -129,7 +128,10 @@ void AppendMessageText(const char* text, int32_t textMode);
 void StartWindowFade(int32_t frames, int32_t hide);
 int32_t IsWindowFading();
 void SetPanelMode(int32_t on);
+// The auto-hide word (with "ero_voice" on and the word set, voices of character 0 are not played);
+// the slot code stores it at 3824.
 void SetWindowAutoHide(int32_t on);
+int32_t GetWindowAutoHide();
 int32_t IsPageDone();
 int32_t GetSpeakerId();
 void ShowMessageWindowParts(int32_t show);

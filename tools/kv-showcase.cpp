@@ -12,9 +12,9 @@
 
 #include "graphics/api.h"
 #include "lib/image_showcase.h"
+#include "lib/showcase_input.h"
 #include "lib/showcase_movie.h"
 #include "lib/showcase_text.h"
-#include "lib/showcase_input.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"

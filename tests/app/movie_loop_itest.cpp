@@ -95,13 +95,14 @@ class MovieLoopTest : public ::testing::Test {
   }
   // Enter as scripted input; the trigger word is set as well, for input states that are read
   // elsewhere than from the window's keys.
+  // Enter held over the input's hold-off (15 updates after the window became active), then
+  // released: the skip request the movie pass reads from the key state.
   static void PressEnter() {
+    gAppActive = 1;
     const uint32_t f = plat::PresentedFrameCount();
     plat::SetScriptedInput({{f + 1, plat::ScriptedInput::kKeyDown, plat::VK_RETURN, 0},
-                            {f + 2, plat::ScriptedInput::kKeyUp, plat::VK_RETURN, 0}});
-    gKeyState.trigger[kKeyEnter] = 1;
-    Passes(6);
-    gKeyState.trigger[kKeyEnter] = 0;
+                            {f + 20, plat::ScriptedInput::kKeyUp, plat::VK_RETURN, 0}});
+    Passes(24);
   }
 
   kvtest::TempDir dir_;

@@ -249,7 +249,6 @@ TEST_F(MessageWindowTest, TheSnapshotBlockHoldsTheFieldsInPlace) {
   OpenPage("AB\\kCD", 2, 0);
   ASSERT_TRUE(RunTo(kWindowPageWait));
   Step();
-  gMessageWindow.autoHide = 1;
   gBacklog.voiceKey = 7;
   std::vector<uint8_t> snap(9268, 0xEE);
   SaveMessageState(snap.data());
@@ -263,7 +262,6 @@ TEST_F(MessageWindowTest, TheSnapshotBlockHoldsTheFieldsInPlace) {
   EXPECT_EQ(snap[1570] | snap[1571] << 8, 1);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&snap[1572])), "Aoi");
   EXPECT_EQ(snap[1636], 0);
-  EXPECT_EQ(snap[3824], 1);
   EXPECT_EQ(snap[4376], 7);
   EXPECT_EQ(snap[529], 0xEE) << "between the fields: untouched";
   EXPECT_EQ(snap[1640], 0xEE) << "the choices' block";
