@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "scene/frame.h"
+#include "scene/commands.h"
 #include "scene/game.h"
 #include "scene/script_host.h"
 #include "scene/stage.h"
@@ -102,6 +103,7 @@ void InitialiseState() {
   SetStageFilterLevel(256, 0);
   ResetColorTone();
   SetBgViewCentre(640, 360);
+  BindGameCommands();
   if (gCurrentScriptName[0] == 0) {
     gAppState = kAppTitle;
     return;
