@@ -1,6 +1,7 @@
 // The scene snapshot of a slot: each owner writes and restores its own block, in the restore
 // order the game relies on (stage, characters, tone, background, quake, window and choices,
 // weather, sound, timers, overlay layers, calendar).
+#include <cstddef>
 #include <cstring>
 
 #include "core/report.h"
@@ -11,7 +12,10 @@
 #include "core/settings.h"
 #include "scene/choices.h"
 #include "scene/message_window.h"
+#include "scene/overlay_layers.h"
+#include "scene/stage_snapshot.h"
 #include "scene/wait_auto.h"
+#include "scene/weather.h"
 #include "sound/frontend.h"
 
 // The owners keep their own offsets; they must agree with the slot's table.
@@ -19,6 +23,12 @@ static_assert(slot_layout::kBgm == kSnapshotBgmOffset && slot_layout::kSe == kSn
 static_assert(slot_layout::kVoices == kSnapshotVoiceOffset);
 static_assert(slot_layout::kDefaultSpeaker == kSnapshotVoiceSpeakerOffset);
 static_assert(slot_layout::kVoiceOffset == kSnapshotVoiceOffsetOffset);
+static_assert(slot_layout::kQuake == kSnapQuake && slot_layout::kView == kSnapView);
+static_assert(slot_layout::kTimeOfDay == kSnapTimeOfDay && slot_layout::kFilterLevels == kSnapFilterLevels);
+static_assert(slot_layout::kStageNames == kSnapNames && slot_layout::kCharacters == kSnapCharas);
+static_assert(slot_layout::kColorTone == kSnapTone && slot_layout::kCalendar == kSnapCalendar);
+static_assert(slot_layout::kWeather == kSnapWeather && slot_layout::kOverlayLayers == kSnapOverlayLayers);
+static_assert(slot_layout::kOverlayRecordSize == kSnapOverlayRecordSize);
 
 namespace {
 void PutU32(uint8_t* p, uint32_t v) {
@@ -43,32 +53,56 @@ bool IsSceneSnapshotSound(const uint8_t* snapshot) {
   for (uint32_t i = 0; i < 3; ++i) {
     if (!IsNameFieldSound(snapshot + slot_layout::kStageNames + 32 * i, 32)) return false;
   }
+  // The overlay layers open their file, tone curve and folder again by name.
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kOverlayLayerCount); ++i) {
+    const uint8_t* record = snapshot + slot_layout::kOverlayLayers + slot_layout::kOverlayRecordSize * i;
+    if (!IsNameFieldSound(record + offsetof(OverlayLayer, fileName), sizeof(OverlayLayer::fileName)) ||
+        !IsNameFieldSound(record + offsetof(OverlayLayer, toneName), sizeof(OverlayLayer::toneName)) ||
+        !IsNameFieldSound(record + offsetof(OverlayLayer, folder), sizeof(OverlayLayer::folder))) {
+      return false;
+    }
+  }
   return true;
 }
 
 void BuildSceneSnapshot(uint8_t* snapshot) {
   std::memset(snapshot, 0, kSceneSnapshotSize);
+  SaveStageSnapshot(snapshot);
   SaveMessageState(snapshot);
   SaveChoiceState(snapshot);
+  SaveWeatherState(snapshot);
+  SaveOverlayLayers(snapshot);
   PutU32(snapshot + slot_layout::kAutoHide, static_cast<uint32_t>(GetWindowAutoHide()));
   PutU32(snapshot + slot_layout::kScriptTimer, static_cast<uint32_t>(GetScriptTimer()));
   SaveSoundSnapshot(snapshot);
 }
 
 void RestoreSceneSnapshot(const uint8_t* snapshot) {
+  // 1: the stage's filter levels, time of day and names.
+  RestoreStageFields(snapshot);
   // 2: the player's auto and skip end with the game that was left.
   gUserAuto = 0;
   gSettings.autoCounter = 0;
   gUserSkip = 0;
+  // 3-6: characters shown again at once, the colour tone, the background, the endless quake.
+  RestoreCharaState(snapshot);
+  RestoreColorToneState(snapshot);
+  RestoreBgViewState(snapshot);
+  RestoreQuakeState(snapshot);
   // 7: the message window and the choices.
   RestoreMessageWindowV2(snapshot);
   RestoreChoicesV2(snapshot);
+  // 8: the weather.
+  RestoreWeatherState(snapshot);
   // 9: BGM, sound effects, voices.
   RestoreSoundSnapshot(snapshot);
   // 10: the auto-hide word, the script timer reading the saved elapsed time, the voice words.
   SetWindowAutoHide(static_cast<int32_t>(GetU32(snapshot + slot_layout::kAutoHide)));
   StartScriptTimer(-static_cast<int32_t>(GetU32(snapshot + slot_layout::kScriptTimer)));
   RestoreVoiceSnapshotWords(snapshot);
+  // 11: the overlay layers, the calendar's date.
+  RestoreOverlayLayers(snapshot);
+  RestoreCalendarState(snapshot);
 }
 
 void RestoreSceneSnapshotV1(const uint8_t*) {
