@@ -1,5 +1,6 @@
 // Tests of the stage's snapshot blocks: offsets against bytes set by hand, and each block's round
 // trip through save and restore.
+#include "menus/saveslot.h"
 #include "scene/stage_snapshot.h"
 #include "stage_fixture.h"
 
@@ -163,6 +164,43 @@ TEST_F(SnapshotTest, RestoreWithoutBackgroundClearsButKeepsCharacters) {
   ASSERT_TRUE(CharaExists(0));
   EXPECT_TRUE(gObjects[kCharaObject + gCharaSlots[0].buffer].InUse);
   EXPECT_TRUE(gObjects[kBgScreenObject + gStageViewState.currentBuffer].InUse);
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// The slot's snapshot carries the stage's blocks (no device: quake, tone, calendar and settings).
+TEST(StageInSlotSnapshot, BuildAndRestoreCarryTheStage) {
+  gStageViewState = StageViewState{};
+  StartQuake(0x100 | 13, 9, 0, 3, 12);
+  StartColorTone(0, 0, 0, 100, 110, 120);
+  UpdateColorTone();
+  ShowCalendar(2012, 2, 29, -1, 0);
+  SetBgTimeOfDay(2);
+  SetStageFilterLevel(77, 0);
+  SetStageToneCurve("late.amp", 1);
+  std::vector<uint8_t> s(kSceneSnapshotSize, 0);
+  BuildSceneSnapshot(s.data());
+  EXPECT_EQ(snap::GetLeI32(&s[kSnapQuake + 12]), 0x100 | 13);
+  gStageViewState = StageViewState{};
+  RestoreSceneSnapshot(s.data());
+  const StageViewState& v = gStageViewState;
+  EXPECT_EQ(v.quakeActive, 1);
+  EXPECT_EQ(v.quakeShape, 0x100 | 13);
+  EXPECT_EQ(v.quakeSpeed, 12);
+  EXPECT_EQ(v.toneCurrent[1], 110);
+  EXPECT_EQ(v.toneActive, 0);
+  EXPECT_EQ(v.calendarWeekday, 3);
+  EXPECT_EQ(v.timeOfDay, 2);
+  EXPECT_EQ(v.charaFilterLevel, 77);
+  EXPECT_STREQ(v.bgToneCurve, "late.amp");
+  EXPECT_EQ(v.shown, 0);
+  StopQuake();
+  ResetColorTone();
+  gStageViewState = StageViewState{};
 }
 
 }  // namespace
