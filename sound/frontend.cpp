@@ -16,3 +16,7 @@ void UpdateSound() {
   if (HasPendingRestarts(gSoundManager)) RestartPendingSounds(gSoundManager);
   ApplyPostedDramaPart();
 }
+
+// Placeholders until the voice channels and the sound-effect slots are built: nothing plays there.
+void StopVoice(int32_t, int32_t) {}
+void StopAllSounds() {}

@@ -1,6 +1,7 @@
 // kv-showcase: opens the game window and shows objects of every kind through the graphics layer
 // until the window is closed (or for --frames N), optionally writing the last frame as a PNG.
 //   kv-showcase [--text] [--frames N] [--png out.png]      (KV_HEADLESS=1: no display needed)
+//   kv-showcase --input [--frames N] [--png out.png]   the input scene (lib/showcase_input.h)
 // --text shows the text scene (tagged text in a text window) instead of the object kinds.
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "graphics/api.h"
 #include "lib/image_showcase.h"
+#include "lib/showcase_input.h"
+#include "lib/showcase_movie.h"
 #include "lib/showcase_text.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
@@ -29,6 +32,7 @@ intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--input")) return kvtool::RunInputShowcase(argc - 1, argv + 1);
   long frames = -1;
   std::string png;
   bool text = false;
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
     if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
       SetGraphicsFolder("gcn");
       if (text ? kvtool::BuildTextShowcaseScene() : kvtool::BuildShowcaseScene()) {
-        result = 0;
+        result = text || kvtool::ShowMoviePage(window) ? 0 : 1;
         plat::Message msg{};
         for (long frame = 0; frames < 0 || frame < frames; ++frame) {
           bool quit = false;
