@@ -21,6 +21,8 @@
 #include "scene/wait_auto.h"
 #include "sound/frontend.h"
 
+using namespace snap;  // the snapshot's little-endian field access
+
 OverlayLayer gOverlayLayers[kOverlayLayerCount]{};
 
 namespace {

@@ -15,6 +15,8 @@
 #include "scene/stage.h"
 #include "scene/stage_snapshot.h"
 
+using namespace snap;  // the snapshot's little-endian field access
+
 WeatherBlock gWeather{};
 
 namespace {

@@ -9,6 +9,8 @@
 #include "scene/system_save.h"
 #include "stage_fixture.h"
 
+using namespace snap;
+
 namespace kvtest {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "scene/weather.h"
 #include "stage_fixture.h"
 
+using namespace snap;
+
 namespace kvtest {
 namespace {
 

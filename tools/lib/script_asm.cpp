@@ -26,6 +26,7 @@ const char kHelp[] =
     "  .header N            the header word behind \"VSCR\" (default 0)\n"
     "  .entry N LABEL       entry number N starts at LABEL (in the order written)\n"
     "  .string \"text\"       appends a field to the string table (its index is its position)\n"
+    "  .fnc \"FILE.fnc\"      learns the function names of a definition file (in the output folder)\n"
     "  .word N|LABEL ...    raw code words\n"
     "  NAME:                defines a label at the current address\n"
     "Strings are UTF-8 in the source and written as Shift-JIS (CP932); escapes \\n \\r \\t \\\\\n"
@@ -41,7 +42,7 @@ const char kHelp[] =
     "  defarg               push the default-argument marker (type 5, value -1)\n"
     "  imm TYPE N           push immediate with any type word (4 takes a float operand)\n"
     "Calls and operators (opcodes 4, 6)\n"
-    "  call ID              call function ID\n"
+    "  call ID|NAME         call function ID, or a function named in a .fnc read before\n"
     "  op NAME|N            operator: = += -= *= /= %= &= |= == < > <= >= && || != + - * / % & |\n"
     "                       neg not ++ -- [] discard, or by word: assign addset subset mulset\n"
     "                       divset modset andset orset eq lt gt le ge land lor ne add sub mul div\n"
@@ -68,6 +69,8 @@ struct Assembler {
   uint32_t header = 0;
   std::string error;
   int line = 0;
+  std::string baseDir;                        // where ".fnc" files named by the source are read
+  std::map<std::string, uint32_t> functions;  // function name (Shift-JIS) -> id
 
   bool Fail(const std::string& message) {
     error = "line " + std::to_string(line) + ": " + message;
@@ -143,6 +146,34 @@ bool ParseOperand(Assembler* a, const std::string& t, Operand* o) {
     int64_t add = 0;
     if (!ParseNumber(t.substr(sign + 1), &add)) return a->Fail("bad label offset in '" + t + "'");
     o->addend = t[sign] == '-' ? -add : add;
+  }
+  return true;
+}
+
+// Learns the function names of a ".fnc" file (first id, then one 120-byte record per id followed
+// by its argument defaults, each ended by a comma).
+bool ReadFunctionNames(Assembler* a, const std::string& file) {
+  std::string path = file;
+  if (!a->baseDir.empty() && !file.empty() && file[0] != '/') path = a->baseDir + "/" + file;
+  std::string bytes;
+  if (!kvtool::ReadTextFile(path, &bytes)) return a->Fail("cannot read " + path);
+  if (bytes.size() < 4) return a->Fail(path + " is too short");
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint32_t first = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  constexpr size_t kRecord = 120;
+  size_t at = 4;
+  for (uint32_t id = first; at + kRecord <= bytes.size(); ++id) {
+    const char* name = bytes.data() + at;
+    const size_t length = strnlen(name, 32);
+    const uint8_t argc = p[at + 32];
+    at += kRecord;
+    for (uint8_t k = 0; k < argc; ++k) {
+      const size_t comma = bytes.find(',', at);
+      if (comma == std::string::npos) return a->Fail(path + ": a default text is not ended");
+      at = comma + 1;
+    }
+    if (length > 0 && length < 32) a->functions[std::string(name, length)] = id;
   }
   return true;
 }
@@ -265,6 +296,12 @@ bool Statement(Assembler* a, const std::vector<std::string>& t) {
     a->entries.push_back({static_cast<uint32_t>(n), o});
     return true;
   }
+  if (m == ".fnc") {
+    if (!Need(a, t, 1) || t[1].size() < 2 || t[1].front() != '"' || t[1].back() != '"') {
+      return a->Fail(".fnc takes a quoted file name");
+    }
+    return ReadFunctionNames(a, t[1].substr(1, t[1].size() - 2));
+  }
   if (m == ".string") {
     uint32_t index;
     return Need(a, t, 1) && AddString(a, t[1], false, &index);
@@ -280,6 +317,16 @@ bool Statement(Assembler* a, const std::vector<std::string>& t) {
   if (auto it = refs.find(m); it != refs.end()) {
     if (!Need(a, t, 1)) return false;
     a->Emit(it->second);
+    if (m == "call") {
+      // A function named in a ".fnc" read before.
+      std::string name;
+      if (plat::TryUtf8ToCp932(t[1], &name)) {
+        if (auto f = a->functions.find(name); f != a->functions.end()) {
+          a->Emit(f->second);
+          return true;
+        }
+      }
+    }
     return EmitOperand(a, t[1]);
   }
   if (m == "str") {
@@ -396,7 +443,12 @@ bool Resolve(Assembler* a, Operand* o, uint32_t base) {
 const char* ScriptAsmHelp() { return kHelp; }
 
 bool AssembleScript(const std::string& source, AssembledScript* out, std::string* error) {
+  return AssembleScript(source, out, error, "");
+}
+
+bool AssembleScript(const std::string& source, AssembledScript* out, std::string* error, const std::string& baseDir) {
   Assembler a;
+  a.baseDir = baseDir;
   std::istringstream in(source);
   std::string text;
   while (std::getline(in, text)) {
@@ -452,7 +504,7 @@ bool AssembleScript(const std::string& source, AssembledScript* out, std::string
 bool AssembleScriptToFiles(const std::string& source, const std::string& folder, const std::string& name,
                            std::string* error) {
   AssembledScript s;
-  if (!AssembleScript(source, &s, error)) return false;
+  if (!AssembleScript(source, &s, error, folder)) return false;
   if (!kvtool::WriteFileBytes(folder + "/" + name + ".bnr", s.bnr) ||
       !kvtool::WriteFileBytes(folder + "/" + name + ".txt", s.txt)) {
     if (error) *error = "cannot write into " + folder;

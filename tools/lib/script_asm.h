@@ -14,7 +14,10 @@ struct AssembledScript {
 
 // Assembles source; false with a message naming the line on an error.
 bool AssembleScript(const std::string& source, AssembledScript* out, std::string* error);
-// Writes name.bnr and name.txt into the native folder; false on an error (message in *error).
+// The same, reading the ".fnc" files a ".fnc" directive names from baseDir (when not absolute).
+bool AssembleScript(const std::string& source, AssembledScript* out, std::string* error, const std::string& baseDir);
+// Writes name.bnr and name.txt into the native folder (where ".fnc" files are read from); false on
+// an error (message in *error).
 bool AssembleScriptToFiles(const std::string& source, const std::string& folder, const std::string& name,
                            std::string* error);
 // The text form, as shown by kv-asm --help.
