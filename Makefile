@@ -3,7 +3,7 @@
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 GAME   ?= $(CURDIR)/$(BUILD)/sample-game
-FRAMES ?= 600
+FRAMES ?= 1500
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -19,7 +19,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@scripts/run-game "$(CURDIR)/$(BUILD)/kovarine" "$(GAME)" $(FRAMES)
+	@scripts/run-game "$(CURDIR)/$(BUILD)/kovarine" "$(GAME)" $(FRAMES) - 2001 - 0
 
 test: deps layers test-main test-asan test-tsan
 
