@@ -1,7 +1,6 @@
 // Ogg decoding speed: three minutes of stereo Vorbis through the 4096-byte push decoder, and
 // against libvorbisfile on the same file: every sample compared, the time ratio from the medians
 // of alternating rounds.
-// against libvorbisfile on the same file.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 #include <algorithm>
