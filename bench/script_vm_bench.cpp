@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pairs.h"
 #include "lib/script_asm.h"
 #include "lib/script_tables.h"
 #include "platform/files.h"
@@ -125,9 +126,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gLuaSeconds > 0) {
-    std::printf("script machine / Lua 5.4 time per loop of %d iterations: %.3f ms / %.3f ms = %.2f\n", kIterations,
-                gMachineSeconds * 1e3, gLuaSeconds * 1e3, gMachineSeconds / gLuaSeconds);
-  }
+  Machine machine;
+  Lua lua;
+  int32_t a = 0, b = 0;
+  const kvbench::PairMedians m =
+      kvbench::AlternatingMedians(21, 5, [&] { a = machine.RunOnce(); }, [&] { b = lua.RunOnce(); });
+  std::printf("script machine / Lua 5.4, loop of %d iterations (median of 21 alternating rounds): "
+              "%.3f ms / %.3f ms = %.2f (%s results)\n",
+              kIterations, m.first * 1e3, m.second * 1e3, m.first / m.second, a == b ? "same" : "DIFFERENT");
   return 0;
 }
