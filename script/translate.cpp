@@ -45,6 +45,8 @@ enum class Op : uint8_t {
   kLocalIncDrop,  // lref a; int b; op []; op ++ or op -- (c: code); op discard
   kImmTest,       // int b; op a (a comparison or other binary); if test / for test / while test (c)
   kCallDrop,      // call a; op discard
+  kLocalImm,      // lref a; int b; op []; int d; op c (a binary operator)
+  kLocalImmTest,  // the same, then the test `test`
   kOpCount,
 };
 
@@ -52,6 +54,7 @@ struct Insn {
   Op op = Op::kInterpret;
   uint8_t opcode = 0;  // the last opcode word the instruction covers (the machine's `opcode`)
   uint16_t bytes = 4;  // code bytes covered
+  Op test = Op::kInterpret;  // the test that ends a kLocalImmTest
   int32_t a = 0, b = 0, c = 0, d = 0;
 };
 
@@ -65,7 +68,7 @@ enum : uint32_t {
 struct ScriptProgram {
   const uint8_t* code = nullptr;
   uint32_t codeSize = 0;
-  std::vector<Insn> insns;  // one per whole word of the code
+  std::vector<Insn> insns;  // one per whole word of the code, and the end
 };
 
 namespace {
@@ -280,6 +283,20 @@ Insn Fuse(const std::vector<Insn>& base, uint32_t w) {
       f.opcode = 0;
       return f;
     case Op::kLocalElem: {
+      if (next->op == Op::kImmBinary) {
+        f.op = Op::kLocalImm;
+        f.c = next->a;
+        f.d = next->b;
+        f.bytes = static_cast<uint16_t>(in.bytes + next->bytes);
+        const Insn* third = after(*next, w + in.bytes / 4);
+        if (third && (third->op == Op::kIfTest || third->op == Op::kForTest || third->op == Op::kWhileTest)) {
+          f.op = Op::kLocalImmTest;
+          f.test = third->op;
+          f.bytes = static_cast<uint16_t>(f.bytes + third->bytes);
+          f.opcode = 0;
+        }
+        return f;
+      }
       if (next->op != Op::kIncDec) return in;
       const Insn* third = after(*next, w + in.bytes / 4);
       if (!third || third->op != Op::kDiscard) return in;
@@ -306,8 +323,11 @@ void TranslateScriptCode(ScriptVM* vm) {
   const uint32_t words = vm->codeSize / 4;
   std::vector<Insn> base(words);
   for (uint32_t w = 0; w < words; ++w) base[w] = Decode(vm->code, words, w);
-  p->insns.resize(words);
+  // One more behind the last word: the code's end, left to the interpreter (which warns there),
+  // so that going on to the next instruction needs no range check.
+  p->insns.resize(words + 1);
   for (uint32_t w = 0; w < words; ++w) p->insns[w] = Fuse(base, w);
+  p->insns[words] = Insn{};
 }
 
 void FreeScriptProgram(ScriptVM* vm) {
@@ -471,8 +491,17 @@ struct Direct {
     vm->again = call->again;
     if (vm->again) return true;
     call->retType = def.retType;
+    const int32_t t = vm->top;
+    const bool room = t >= 0 && t < kScriptStackSize - 1;
     switch (call->retType) {
-      case kTypeInt: PushInt(vm, kValPlain, call->retInt, kTypeInt); break;
+      case kTypeInt:
+        if (room) {
+          Put(st[t + 1], kValPlain, kTypeInt, 0.0f, call->retInt);
+          vm->top = t + 1;
+        } else {
+          PushInt(vm, kValPlain, call->retInt, kTypeInt);
+        }
+        break;
       case kTypeFloat: PushFloat(vm, kValPlain, call->retFloat, kTypeFloat); break;
       case kTypeString: PushString(vm, DupString(call->retStr)); break;
       default: break;
@@ -546,38 +575,52 @@ void RunTranslated(ScriptVM* vm) {
   const Insn* insns = nullptr;
   uint32_t words = 0;
   // The translation of the code the machine holds now (a call may have loaded other code).
-  auto refresh = [&] {
-    TranslateScriptCode(vm);
-    program = vm->program;
-    insns = program ? program->insns.data() : nullptr;
-    words = program ? static_cast<uint32_t>(program->insns.size()) : 0;
-  };
-  refresh();
+#define KV_REFRESH()                                                         \
+  do {                                                                       \
+    TranslateScriptCode(vm);                                                 \
+    program = vm->program;                                                   \
+    insns = program ? program->insns.data() : nullptr;                       \
+    words = program ? static_cast<uint32_t>(program->insns.size()) - 1 : 0;  \
+  } while (0)
+  KV_REFRESH();
   Direct m{vm, vm->stack, vm->top};
   uint32_t ip = vm->ip;
   uint32_t opcode = vm->opcode;
   uint32_t popAt = PopOffset(vm);
   const Insn* in = nullptr;
 
-  auto save = [&] {
-    vm->ip = ip;
-    vm->top = m.top;
-    vm->opcode = opcode;
-  };
-  auto load = [&] {
-    if (vm->program != program || !program || program->code != vm->code || program->codeSize != vm->codeSize) {
-      refresh();
-    }
-    ip = vm->ip;
-    m.top = vm->top;
-    opcode = vm->opcode;
-    popAt = PopOffset(vm);
-  };
+// The machine's own fields from the locals and back (macros, so that the locals stay in registers).
+#define KV_SAVE()         \
+  do {                    \
+    vm->ip = ip;          \
+    vm->top = m.top;      \
+    vm->opcode = opcode;  \
+  } while (0)
+#define KV_LOAD()                                                                                       \
+  do {                                                                                                  \
+    if (vm->program != program || !program || program->code != vm->code ||                            \
+        program->codeSize != vm->codeSize) {                                                            \
+      KV_REFRESH();                                                                                     \
+    }                                                                                                   \
+    ip = vm->ip;                                                                                        \
+    m.top = vm->top;                                                                                    \
+    opcode = vm->opcode;                                                                                \
+    popAt = PopOffset(vm);                                                                              \
+  } while (0)
+// A call through a copy of the direct state: the copy's address may escape, the loop's may not.
+#define KV_DIRECT_CALL(ok, result)                                                      \
+  do {                                                                                  \
+    Direct c{vm, m.st, m.top, m.argsClear};                                             \
+    ok = c.Call(static_cast<uint32_t>(in->a), ip + 8, &result);                         \
+    m.top = c.top;                                                                      \
+    m.argsClear = c.argsClear;                                                          \
+  } while (0)
 
   static const void* const kLabels[] = {
       &&interpret, &&push_ref, &&push_int, &&push_float, &&local_elem, &&assign, &&compound, &&binary,
       &&imm_binary, &&neg_not, &&inc_dec, &&discard, &&call, &&nop, &&end, &&jump, &&block, &&else_,
       &&block, &&block, &&test, &&test, &&test, &&assign_drop, &&local_inc_drop, &&imm_test, &&call_drop,
+      &&local_imm, &&local_imm_test,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(Op::kOpCount));
 
@@ -588,7 +631,7 @@ void RunTranslated(ScriptVM* vm) {
     ip = (kvTo);                                                                 \
     opcode = (kvOp);                                                             \
     if (ip == popAt) {                                                           \
-      save();                                                                    \
+      KV_SAVE();                                                                    \
       PopFinishedBlocks(vm);                                                     \
       popAt = PopOffset(vm);                                                     \
     }                                                                            \
@@ -596,7 +639,19 @@ void RunTranslated(ScriptVM* vm) {
     in = &insns[ip >> 2];                                                        \
     goto* kLabels[static_cast<size_t>(in->op)];                                  \
   } while (0)
-#define KV_NEXT() KV_ADVANCE(ip + in->bytes, in->opcode)
+// The instruction right behind: aligned and at most the end entry, as the translation made it.
+#define KV_NEXT()                                                                \
+  do {                                                                           \
+    opcode = in->opcode;                                                         \
+    ip += in->bytes;                                                             \
+    if (ip == popAt) {                                                           \
+      KV_SAVE();                                                                 \
+      PopFinishedBlocks(vm);                                                     \
+      popAt = PopOffset(vm);                                                     \
+    }                                                                            \
+    in = &insns[ip >> 2];                                                        \
+    goto* kLabels[static_cast<size_t>(in->op)];                                  \
+  } while (0)
 
   if (vm->again || (ip & 3) != 0 || (ip >> 2) >= words) goto interpret;
   in = &insns[ip >> 2];
@@ -604,9 +659,9 @@ void RunTranslated(ScriptVM* vm) {
 
 interpret:
   m.argsClear = false;
-  save();
+  KV_SAVE();
   if (InterpretOne(vm)) return;
-  load();
+  KV_LOAD();
   if (vm->again) goto interpret;
   KV_ADVANCE(ip, opcode);
 
@@ -647,16 +702,18 @@ discard:
   KV_NEXT();
 call: {
   int32_t result = 0;
-  if (!m.Call(static_cast<uint32_t>(in->a), ip + 8, &result)) {
+  bool direct = false;
+  KV_DIRECT_CALL(direct, result);
+  if (!direct) {
     // The call itself is the interpreter's, from the function id on.
     ip += 4;
     opcode = 4;
-    save();
+    KV_SAVE();
     result = CallFunction(vm);
   }
-  PopFinishedBlocks(vm);
+  if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);
   if (result != 0 || vm->state != kVmRunning) return;
-  load();
+  KV_LOAD();
   if (vm->again) goto interpret;
   KV_ADVANCE(ip, opcode);
 }
@@ -665,7 +722,7 @@ nop:
 end:
   ip += in->bytes;
   opcode = 0;
-  save();
+  KV_SAVE();
   vm->state = kVmStopped;
   PopFinishedBlocks(vm);
   return;
@@ -708,15 +765,17 @@ imm_test: {
 }
 call_drop: {
   int32_t result = 0;
-  if (!m.Call(static_cast<uint32_t>(in->a), ip + 8, &result)) {
+  bool direct = false;
+  KV_DIRECT_CALL(direct, result);
+  if (!direct) {
     ip += 4;
     opcode = 4;
-    save();
+    KV_SAVE();
     result = CallFunction(vm);
   }
-  PopFinishedBlocks(vm);
+  if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);
   if (result != 0 || vm->state != kVmRunning) return;
-  load();
+  KV_LOAD();
   if (vm->again) goto interpret;
   // The discard right behind the call, when the call left the machine there.
   if (ip != vm->ip || (ip & 3) != 0 || (ip >> 2) >= words || insns[ip >> 2].op != Op::kDiscard ||
@@ -724,6 +783,23 @@ call_drop: {
     KV_ADVANCE(ip, opcode);
   KV_ADVANCE(ip + 8, 6);
 }
+local_imm:
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
+    KV_ADVANCE(ip + 28, 6);
+  KV_NEXT();
+local_imm_test: {
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
+    KV_ADVANCE(ip + 28, 6);
+  uint32_t to;
+  if (popAt == ip + 48 || !m.Test(in->test, ip + 56, &to)) KV_ADVANCE(ip + 48, 6);
+  KV_ADVANCE(to, 0);
+}
 #undef KV_NEXT
 #undef KV_ADVANCE
+#undef KV_DIRECT_CALL
+#undef KV_LOAD
+#undef KV_SAVE
+#undef KV_REFRESH
 }
