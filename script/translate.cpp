@@ -47,6 +47,7 @@ enum class Op : uint8_t {
   kCallDrop,      // call a; op discard
   kLocalImm,      // lref a; int b; op []; int d; op c (a binary operator)
   kLocalImmTest,  // the same, then the test `test`
+  kLocalCallDrop, // lref a; int b; op []; call c; op discard
   kOpCount,
 };
 
@@ -55,7 +56,9 @@ struct Insn {
   uint8_t opcode = 0;  // the last opcode word the instruction covers (the machine's `opcode`)
   uint16_t bytes = 4;  // code bytes covered
   Op test = Op::kInterpret;  // the test that ends a kLocalImmTest
+  bool thenGoto = false;     // a statement form followed by goto: jumps on to gotoTarget itself
   int32_t a = 0, b = 0, c = 0, d = 0;
+  uint32_t gotoTarget = 0;
 };
 
 enum : uint32_t {
@@ -297,6 +300,14 @@ Insn Fuse(const std::vector<Insn>& base, uint32_t w) {
         }
         return f;
       }
+      if (next->op == Op::kCall) {
+        const Insn* third = after(*next, w + in.bytes / 4);
+        if (!third || third->op != Op::kDiscard) return in;
+        f.op = Op::kLocalCallDrop;
+        f.c = next->a;
+        f.bytes = static_cast<uint16_t>(in.bytes + next->bytes + third->bytes);
+        return f;
+      }
       if (next->op != Op::kIncDec) return in;
       const Insn* third = after(*next, w + in.bytes / 4);
       if (!third || third->op != Op::kDiscard) return in;
@@ -326,7 +337,15 @@ void TranslateScriptCode(ScriptVM* vm) {
   // One more behind the last word: the code's end, left to the interpreter (which warns there),
   // so that going on to the next instruction needs no range check.
   p->insns.resize(words + 1);
-  for (uint32_t w = 0; w < words; ++w) p->insns[w] = Fuse(base, w);
+  for (uint32_t w = 0; w < words; ++w) {
+    Insn f = Fuse(base, w);
+    const uint32_t k = w + f.bytes / 4;
+    if ((f.op == Op::kAssignDrop || f.op == Op::kLocalIncDrop) && k < words && base[k].op == Op::kGoto) {
+      f.thenGoto = true;
+      f.gotoTarget = static_cast<uint32_t>(base[k].a);
+    }
+    p->insns[w] = f;
+  }
   p->insns[words] = Insn{};
 }
 
@@ -607,20 +626,38 @@ void RunTranslated(ScriptVM* vm) {
     opcode = vm->opcode;                                                                                \
     popAt = PopOffset(vm);                                                                              \
   } while (0)
-// A call through a copy of the direct state: the copy's address may escape, the loop's may not.
-#define KV_DIRECT_CALL(ok, result)                                                      \
-  do {                                                                                  \
-    Direct c{vm, m.st, m.top, m.argsClear};                                             \
-    ok = c.Call(static_cast<uint32_t>(in->a), ip + 8, &result);                         \
-    m.top = c.top;                                                                      \
-    m.argsClear = c.argsClear;                                                          \
+// Call instruction 4 at ip with function `id`, then, with `drop`, the op discard right behind it.
+// The direct form goes through a copy of the direct state (the copy's address may escape, the
+// loop's may not); the interpreter's call takes over from the function id on.
+#define KV_CALL(id, drop)                                                                           \
+  do {                                                                                              \
+    int32_t result = 0;                                                                             \
+    Direct c{vm, m.st, m.top, m.argsClear};                                                         \
+    const bool direct = c.Call(static_cast<uint32_t>(id), ip + 8, &result);                         \
+    m.top = c.top;                                                                                  \
+    m.argsClear = c.argsClear;                                                                      \
+    if (!direct) {                                                                                  \
+      ip += 4;                                                                                      \
+      opcode = 4;                                                                                   \
+      KV_SAVE();                                                                                    \
+      result = CallFunction(vm);                                                                    \
+    }                                                                                               \
+    if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);                                             \
+    if (result != 0 || vm->state != kVmRunning) return;                                             \
+    KV_LOAD();                                                                                      \
+    if (vm->again) goto interpret;                                                                  \
+    /* the discard right behind the call, where the call left the machine */                       \
+    if (!(drop) || (ip & 3) != 0 || (ip >> 2) >= words || insns[ip >> 2].op != Op::kDiscard ||      \
+        !m.Discard())                                                                               \
+      KV_ADVANCE(ip, opcode);                                                                       \
+    KV_ADVANCE(ip + 8, 6);                                                                          \
   } while (0)
 
   static const void* const kLabels[] = {
       &&interpret, &&push_ref, &&push_int, &&push_float, &&local_elem, &&assign, &&compound, &&binary,
       &&imm_binary, &&neg_not, &&inc_dec, &&discard, &&call, &&nop, &&end, &&jump, &&block, &&else_,
       &&block, &&block, &&test, &&test, &&test, &&assign_drop, &&local_inc_drop, &&imm_test, &&call_drop,
-      &&local_imm, &&local_imm_test,
+      &&local_imm, &&local_imm_test, &&local_call_drop,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(Op::kOpCount));
 
@@ -638,6 +675,13 @@ void RunTranslated(ScriptVM* vm) {
     if ((ip & 3) != 0 || (ip >> 2) >= words) goto interpret;                     \
     in = &insns[ip >> 2];                                                        \
     goto* kLabels[static_cast<size_t>(in->op)];                                  \
+  } while (0)
+// The end of a statement form at kvTo: a goto standing there is taken at once (unless blocks end
+// at the goto itself).
+#define KV_FINISH(kvTo, kvOp)                                                    \
+  do {                                                                           \
+    if (in->thenGoto && (kvTo) != popAt) KV_ADVANCE(in->gotoTarget, 0);          \
+    KV_ADVANCE(kvTo, kvOp);                                                      \
   } while (0)
 // The instruction right behind: aligned and at most the end entry, as the translation made it.
 #define KV_NEXT()                                                                \
@@ -700,23 +744,8 @@ inc_dec:
 discard:
   if (!m.Discard()) goto interpret;
   KV_NEXT();
-call: {
-  int32_t result = 0;
-  bool direct = false;
-  KV_DIRECT_CALL(direct, result);
-  if (!direct) {
-    // The call itself is the interpreter's, from the function id on.
-    ip += 4;
-    opcode = 4;
-    KV_SAVE();
-    result = CallFunction(vm);
-  }
-  if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);
-  if (result != 0 || vm->state != kVmRunning) return;
-  KV_LOAD();
-  if (vm->again) goto interpret;
-  KV_ADVANCE(ip, opcode);
-}
+call:
+  KV_CALL(in->a, false);
 nop:
   KV_NEXT();
 end:
@@ -749,13 +778,13 @@ assign_drop: {
   if (!m.Modify(code)) goto interpret;
   const uint32_t mid = ip + 8;
   if (popAt == mid || !m.Discard()) KV_ADVANCE(mid, 6);
-  KV_ADVANCE(ip + 16, 6);
+  KV_FINISH(ip + 16, 6);
 }
 local_inc_drop: {
   if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
   if (popAt == ip + 28 || !m.IncDec(static_cast<uint32_t>(in->c))) KV_ADVANCE(ip + 28, 6);
   if (popAt == ip + 36 || !m.Discard()) KV_ADVANCE(ip + 36, 6);
-  KV_ADVANCE(ip + 44, 6);
+  KV_FINISH(ip + 44, 6);
 }
 imm_test: {
   if (popAt == ip + 12 || !m.ImmBinary(static_cast<uint32_t>(in->a), in->b)) goto interpret;
@@ -763,26 +792,15 @@ imm_test: {
   if (popAt == ip + 20 || !m.Test(static_cast<Op>(in->c), ip + 28, &to)) KV_ADVANCE(ip + 20, 6);
   KV_ADVANCE(to, 0);
 }
-call_drop: {
-  int32_t result = 0;
-  bool direct = false;
-  KV_DIRECT_CALL(direct, result);
-  if (!direct) {
-    ip += 4;
-    opcode = 4;
-    KV_SAVE();
-    result = CallFunction(vm);
-  }
-  if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);
-  if (result != 0 || vm->state != kVmRunning) return;
-  KV_LOAD();
-  if (vm->again) goto interpret;
-  // The discard right behind the call, when the call left the machine there.
-  if (ip != vm->ip || (ip & 3) != 0 || (ip >> 2) >= words || insns[ip >> 2].op != Op::kDiscard ||
-      !m.Discard())
-    KV_ADVANCE(ip, opcode);
-  KV_ADVANCE(ip + 8, 6);
-}
+call_drop:
+  KV_CALL(in->a, true);
+local_call_drop:
+  // lref n; int s; op [] as the argument, then the call and the drop of its result.
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  ip += 28;
+  opcode = 6;
+  if (ip == popAt) KV_ADVANCE(ip, 6);
+  KV_CALL(in->c, true);
 local_imm:
   if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
   if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
@@ -797,8 +815,9 @@ local_imm_test: {
   KV_ADVANCE(to, 0);
 }
 #undef KV_NEXT
+#undef KV_FINISH
 #undef KV_ADVANCE
-#undef KV_DIRECT_CALL
+#undef KV_CALL
 #undef KV_LOAD
 #undef KV_SAVE
 #undef KV_REFRESH
