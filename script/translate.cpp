@@ -453,11 +453,14 @@ struct Direct {
   // the interpreter does it: the call block cleared, the arguments popped and converted by the
   // definition, the function called with the machine up to date, the result pushed. False, with
   // nothing done, for any other call. *result is the function's result; the machine's again flag
-  // tells whether the call is to be made again.
-  bool Call(uint32_t id, uint32_t ipAfter, int32_t* result) {
+  // tells whether the call is to be made again. With mayDrop, a built-in's number result that the
+  // next instruction (op discard) would drop at once is not pushed: its slot is left as that drop
+  // leaves it.
+  enum CallDone { kNotDirect, kHandler, kBuiltin, kBuiltinDropped };
+  [[gnu::always_inline]] CallDone Call(uint32_t id, uint32_t ipAfter, bool mayDrop, int32_t* result) {
     const bool clear = argsClear;
     argsClear = false;
-    if (id < 3 || id >= static_cast<uint32_t>(kScriptFuncMax)) return false;
+    if (id < 3 || id >= static_cast<uint32_t>(kScriptFuncMax)) return kNotDirect;
     ScriptFunc fn = nullptr;
     if (id < static_cast<uint32_t>(kScriptBuiltinCount)) {
       fn = gBuiltinFuncs[id];
@@ -466,10 +469,10 @@ struct Direct {
     }
     const ScriptFuncDef& def = gScriptFuncDefs[id];
     const int argc = def.argc;
-    if (!fn || argc > kScriptArgMax || top < argc || top - argc >= kScriptStackSize - 1) return false;
+    if (!fn || argc > kScriptArgMax || top < argc || top - argc >= kScriptStackSize - 1) return kNotDirect;
     for (int j = 0; j < argc; ++j) {
       int32_t v;
-      if (def.argType[j] == 5 || !IntOf(vm, st[top - argc + 1 + j], &v)) return false;
+      if (def.argType[j] == 5 || !IntOf(vm, st[top - argc + 1 + j], &v)) return kNotDirect;
     }
     vm->functionId = id;
     ScriptCallBlock* call = &vm->call;
@@ -508,11 +511,18 @@ struct Direct {
     vm->opcode = 4;
     *result = fn(call);
     vm->again = call->again;
-    if (vm->again) return true;
+    const bool builtin = id < static_cast<uint32_t>(kScriptBuiltinCount);
+    if (vm->again) return builtin ? kBuiltin : kHandler;
     call->retType = def.retType;
     const int32_t t = vm->top;
     const bool room = t >= 0 && t < kScriptStackSize - 1;
-    switch (call->retType) {
+    bool dropped = false;
+    if (builtin && mayDrop && room && (call->retType == kTypeInt || call->retType == kTypeFloat)) {
+      // Pushed and popped again: the slot ends cleared, the top where it was.
+      if (st[t + 1].str) std::free(st[t + 1].str);
+      st[t + 1] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+      dropped = true;
+    } else switch (call->retType) {
       case kTypeInt:
         if (room) {
           Put(st[t + 1], kValPlain, kTypeInt, 0.0f, call->retInt);
@@ -530,8 +540,9 @@ struct Direct {
       call->arg[j] = ScriptValue{};
     }
     call->firstDone = 0;
-    argsClear = id < static_cast<uint32_t>(kScriptBuiltinCount);
-    return true;
+    argsClear = builtin;
+    top = vm->top;
+    return builtin ? (dropped ? kBuiltinDropped : kBuiltin) : kHandler;
   }
   bool PushBlock(const Insn& in, uint32_t next) {
     if (vm->depth < 0 || vm->depth >= kScriptBlockMax - 1) return false;
@@ -627,16 +638,20 @@ void RunTranslated(ScriptVM* vm) {
     popAt = PopOffset(vm);                                                                              \
   } while (0)
 // Call instruction 4 at ip with function `id`, then, with `drop`, the op discard right behind it.
-// The direct form goes through a copy of the direct state (the copy's address may escape, the
-// loop's may not); the interpreter's call takes over from the function id on.
+// Where the direct form does not apply the interpreter's call takes over from the function id on.
 #define KV_CALL(id, drop)                                                                           \
   do {                                                                                              \
     int32_t result = 0;                                                                             \
-    Direct c{vm, m.st, m.top, m.argsClear};                                                         \
-    const bool direct = c.Call(static_cast<uint32_t>(id), ip + 8, &result);                         \
-    m.top = c.top;                                                                                  \
-    m.argsClear = c.argsClear;                                                                      \
-    if (!direct) {                                                                                  \
+    const Direct::CallDone done =                                                                   \
+        m.Call(static_cast<uint32_t>(id), ip + 8, (drop) && popAt != ip + 8 &&                      \
+               (ip >> 2) + 2 < words && insns[(ip >> 2) + 2].op == Op::kDiscard, &result);          \
+    if (done == Direct::kBuiltinDropped && result == 0 && !vm->again) {                            \
+      /* a built-in leaves the machine alone: nothing to read back */                               \
+      ip += 8;                                                                                      \
+      KV_ADVANCE(ip + 8, 6);                                                                        \
+    }                                                                                               \
+    if (done == Direct::kBuiltin && result == 0 && !vm->again) KV_ADVANCE(ip + 8, 4);               \
+    if (done == Direct::kNotDirect) {                                                               \
       ip += 4;                                                                                      \
       opcode = 4;                                                                                   \
       KV_SAVE();                                                                                    \
