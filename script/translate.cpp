@@ -57,6 +57,7 @@ struct Insn {
   uint16_t bytes = 4;  // code bytes covered
   Op test = Op::kInterpret;  // the test that ends a kLocalImmTest
   bool thenGoto = false;     // a statement form followed by goto: jumps on to gotoTarget itself
+  bool localOk = false;      // a local element form whose number and subscript name an integer
   int32_t a = 0, b = 0, c = 0, d = 0;
   uint32_t gotoTarget = 0;
 };
@@ -344,6 +345,9 @@ void TranslateScriptCode(ScriptVM* vm) {
       f.thenGoto = true;
       f.gotoTarget = static_cast<uint32_t>(base[k].a);
     }
+    f.localOk = (f.op == Op::kLocalImm || f.op == Op::kLocalImmTest || f.op == Op::kLocalIncDrop) &&
+                static_cast<uint32_t>(f.a) < static_cast<uint32_t>(kScriptLocalArrays) &&
+                static_cast<uint32_t>(f.b) < static_cast<uint32_t>(kScriptLocalElems);
     p->insns[w] = f;
   }
   p->insns[words] = Insn{};
@@ -796,6 +800,16 @@ assign_drop: {
   KV_FINISH(ip + 16, 6);
 }
 local_inc_drop: {
+  // The whole statement at once where nothing in it can differ from the plain case: the element
+  // changed, the reference left in the slot above the top, the index's slot above it cleared.
+  if (in->localOk && m.top >= 0 && m.top < kScriptStackSize - 2 && static_cast<uint32_t>(popAt - ip - 1) >= 43u) {
+    Put(m.st[m.top + 1], kValLocalRef, in->b, 0.0f, in->a);
+    if (m.st[m.top + 2].str) std::free(m.st[m.top + 2].str);
+    m.st[m.top + 2] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    int32_t& e = vm->localInt[in->a][in->b];
+    e = Wrap(static_cast<int64_t>(e) + (static_cast<uint32_t>(in->c) == kOpInc ? 1 : -1));
+    KV_FINISH(ip + 44, 6);
+  }
   if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
   if (popAt == ip + 28 || !m.IncDec(static_cast<uint32_t>(in->c))) KV_ADVANCE(ip + 28, 6);
   if (popAt == ip + 36 || !m.Discard()) KV_ADVANCE(ip + 36, 6);
@@ -816,12 +830,45 @@ local_call_drop:
   opcode = 6;
   if (ip == popAt) KV_ADVANCE(ip, 6);
   KV_CALL(in->c, true);
-local_imm:
+local_imm: {
+  int32_t r;
+  if (in->localOk && m.top >= 0 && m.top < kScriptStackSize - 2 && static_cast<uint32_t>(popAt - ip - 1) >= 47u &&
+      IntOperator(static_cast<uint32_t>(in->c), vm->localInt[in->a][in->b], in->d, &r)) {
+    // The element's value and the immediate combined in the slot above the top.
+    Put(m.st[m.top + 1], kValPlain, kTypeInt, 0.0f, r);
+    if (m.st[m.top + 2].str) std::free(m.st[m.top + 2].str);
+    m.st[m.top + 2] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    ++m.top;
+    KV_NEXT();
+  }
+}
   if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
   if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
     KV_ADVANCE(ip + 28, 6);
   KV_NEXT();
 local_imm_test: {
+  int32_t r;
+  if (in->localOk && m.top >= 0 && m.top < kScriptStackSize - 2 && static_cast<uint32_t>(popAt - ip - 1) >= 55u &&
+      vm->depth >= 0 && vm->depth < kScriptBlockMax &&
+      IntOperator(static_cast<uint32_t>(in->c), vm->localInt[in->a][in->b], in->d, &r)) {
+    // Both slots above the top end cleared; the result goes to the block as its condition.
+    for (int k = 1; k <= 2; ++k) {
+      if (m.st[m.top + k].str) std::free(m.st[m.top + k].str);
+      m.st[m.top + k] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    }
+    ScriptBlock& b = vm->blocks[vm->depth];
+    b.cond = r;
+    const uint32_t next = ip + 56;
+    uint32_t to;
+    if (in->test == Op::kIfTest) {
+      to = r != 0 ? next : (b.target[0] != 0 ? b.target[0] : b.end);
+    } else if (in->test == Op::kForTest) {
+      to = r != 0 ? b.target[2] : b.end;
+    } else {
+      to = r != 0 ? next : b.end;
+    }
+    KV_ADVANCE(to, 0);
+  }
   if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
   if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
     KV_ADVANCE(ip + 28, 6);

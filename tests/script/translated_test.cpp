@@ -118,6 +118,24 @@ COND:
  op []
  call 6
  op discard
+ lref 2
+ int 0
+ op []
+ lref 0
+ int 0
+ op []
+ call 6
+ op =
+ op discard
+ lref 3
+ int 0
+ op []
+ lref 2
+ int 0
+ op []
+ call 7
+ op +=
+ op discard
  lref 0
  int 0
  op []
