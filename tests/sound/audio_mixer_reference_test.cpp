@@ -123,3 +123,35 @@ TEST(MixerAgainstModel, EveryFormatRateAndVolumeTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// A looping buffer shorter than one source step (one frame at 384 kHz: eight frames per output
+// frame) wraps several times per output frame and keeps giving its one frame, never reading past it.
+TEST(MixerAgainstModel, ABufferShorterThanOneStepWrapsWithinItself) {
+  plat::SetAudioMode(plat::AudioMode::kStepped);
+  plat::SoundDevice* device = nullptr;
+  ASSERT_EQ(plat::DirectSoundCreate(&device), plat::DS_OK);
+  plat::StartAudioCapture();
+  plat::BufferDesc d;
+  d.flags = 0x818A;
+  d.format = plat::MakePcmFormat(1, 384000, 16);
+  d.bytes = 2;
+  plat::SoundBuffer* b = nullptr;
+  ASSERT_EQ(plat::CreateSoundBuffer(device, d, &b), plat::DS_OK);
+  void *p1, *p2;
+  uint32_t n1, n2;
+  plat::LockBuffer(b, 0, 2, &p1, &n1, &p2, &n2, 0);
+  const int16_t sample = 1234;
+  std::memcpy(p1, &sample, 2);
+  plat::UnlockBuffer(b, p1, n1, p2, n2);
+  plat::PlayBuffer(b, plat::DSBPLAY_LOOPING);
+  plat::TakeAudioCapture();
+  ASSERT_EQ(plat::StepAudio(5), 5u);
+  EXPECT_EQ(plat::TakeAudioCapture(), std::vector<int16_t>(10, sample));
+  plat::StopAudioCapture();
+  plat::ReleaseSoundBuffer(b);
+  plat::ReleaseSoundDevice(device);
+}
+
+}  // namespace
