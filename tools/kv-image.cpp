@@ -1,24 +1,29 @@
 // kv-image: writes a plain uncompressed TGA image of one colour, for sample-game pictures that only
-// need to exist with the right size and format.
+// need to exist with the right size and format, or a picture drawn from a layout file (rectangles
+// and labels, tools/lib/layout_image.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "lib/image_writer.h"
-#include "lib/native_files.h"
+#include "lib/layout_image.h"
 #include "lib/native_files.h"
 
 namespace {
 
 const char kHelp[] =
     "usage: kv-image -o OUT.tga -s WIDTHxHEIGHT [-c AARRGGBB]\n"
+    "       kv-image -o OUT.tga --layout LAYOUT.txt\n"
     "\n"
-    "Writes a 32-bit uncompressed TGA (top row first) filled with one colour.\n"
+    "Writes a 32-bit uncompressed TGA (top row first) filled with one colour, or drawn from a layout:\n"
+    "size W H, then fill X Y W H COLOR, frame X Y W H T COLOR, label X Y PIXELS COLOR TEXT and\n"
+    "ascii X Y CELLW CELLH PIXELS COLOR statements, one a line.\n"
     "\n"
     "  -o PATH          the image to write\n"
     "  -s WxH           its size in pixels (1 to 4096 each)\n"
     "  -c AARRGGBB      the colour as hexadecimal alpha, red, green, blue (default 00000000)\n"
+    "  --layout PATH    the layout to draw (instead of -s and -c)\n"
     "  -h, --help       this text\n";
 
 }  // namespace
@@ -27,6 +32,7 @@ int main(int argc, char** argv) {
   std::string output;
   int width = 0, height = 0;
   unsigned long color = 0;
+  std::string layout;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
@@ -42,12 +48,31 @@ int main(int argc, char** argv) {
       output = v;
     } else if (!std::strcmp(a, "-s")) {
       if (std::sscanf(v, "%dx%d", &width, &height) != 2) width = 0;
+    } else if (!std::strcmp(a, "--layout")) {
+      layout = v;
     } else if (!std::strcmp(a, "-c")) {
       color = std::strtoul(v, nullptr, 16);
     } else {
       std::fprintf(stderr, "kv-image: unknown option %s (kv-image --help)\n", a);
       return 2;
     }
+  }
+  if (!output.empty() && !layout.empty()) {
+    std::string source, error;
+    kvtool::TgaFixture picture;
+    if (!kvtool::ReadTextFile(layout, &source)) {
+      std::fprintf(stderr, "kv-image: cannot read %s\n", layout.c_str());
+      return 1;
+    }
+    if (!kvtool::RenderLayoutImage(source, &picture, &error)) {
+      std::fprintf(stderr, "kv-image: %s: %s\n", layout.c_str(), error.c_str());
+      return 1;
+    }
+    if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(picture))) {
+      std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (output.empty() || width < 1 || height < 1 || width > 4096 || height > 4096) {
     std::fputs(kHelp, stderr);
