@@ -69,6 +69,7 @@ void LayOutRow(int32_t row, int32_t entry, int32_t colorKey) {
                      c.b, kOutlineColor.r, kOutlineColor.g, kOutlineColor.b, 1);
     CreateTextWindowObject(object, record, kBacklogRowPriority, 1);
     SetObjectLayers(object, kWindowLayer);
+    SetObjectBlendMode(object, 1);
     if (framed) {
       MoveObject(object, 276, static_cast<float>(32 + 160 * row));
     } else {
@@ -90,6 +91,7 @@ void MakeViewObject(int32_t object, int32_t texture, int32_t priority, float x, 
                     float h) {
   CreateTextureObject(object, texture, priority, 1);
   SetObjectLayers(object, kWindowLayer);
+  SetObjectBlendMode(object, 1);
   SetObjectRect(object, x, y, sx, sy, w, h);
 }
 
@@ -179,6 +181,7 @@ void OpenBacklogView() {
   ShowObject(kTextLayer, 0);
   CreateShapeObject(kBacklogShade, 4, kBacklogShadePriority, 1);
   SetObjectLayers(kBacklogShade, kWindowLayer);
+  SetObjectBlendMode(kBacklogShade, 1);
   SetObjectDestRect(kBacklogShade, 0, 0, 1280, 720);
   SetObjectColor(kBacklogShade, 128, 0, 0, 0);
   MakeViewObject(kBacklogMeter, 278, 4198, 24, 688, 0, 0, 0, 8);
