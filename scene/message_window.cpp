@@ -173,6 +173,9 @@ int32_t OpenMessageWindow(int32_t speaker, int32_t zoom, int32_t frames) {
     SetObjectLayers(o, kWindowLayer);
     SetObjectBlendMode(o, 1);
     MoveObject(o, 912, 700);
+    // A sprite object starts without colour or scale.
+    SetObjectColor(o, 255, 128, 128, 128);
+    SetObjectScale(o, 1.0f);
   }
   for (int32_t b = 0; b < kButtonCount; ++b) {
     MakeTextureObject(kWindowButton + b, 267, 4175, static_cast<float>(kButtonX[b]), kButtonY,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/settings.h"
+#include "graphics/anime.h"
 #include "graphics/api.h"
 #include "graphics/input.h"
 #include "lib/native_files.h"
@@ -104,6 +105,7 @@ void StepWindowShowcase(WindowShowcase* s, plat::WindowHandle window) {
   HandleWindowButtons();
   MessageWindowFrame();
   ChoiceFrame();
+  UpdateAnimations(60);
   const bool ready = !gMessageWindow.open ? s->next == 0 : IsPageDone() == 1;
   if (s->phase == 0 && ready) {
     if (s->next < s->pages.size()) {
