@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 #include "core/settings.h"
 #include "graphics/anime.h"
@@ -81,7 +82,6 @@ bool BuildWindowShowcase(WindowShowcase* scene, const std::string& pagesFile) {
   for (int k = 0; k < 4; ++k) LoadImageTexture(452 + k, sheets[k], 0x805, 0, 0, nullptr, nullptr, 256, "fon", 256, 0);
   SettingsBlock& st = gSettings;
   st.winAlpha = 207, st.winAlphaVis = 134, st.winAlphaNovel = 134, st.winAlphaCommand = 134, st.winDisp = 1;
-  SetSysSavePath(std::filesystem::current_path().string().c_str());
   ClearMessageState();
   ClearBacklog();
   gMessageWindow.speakerId = -1;
@@ -151,6 +151,10 @@ int RunWindowShowcase(int argc, char** argv) {
     std::fprintf(stderr, "kv-showcase: no sample game at %s (build kv_sample_game)\n", game.c_str());
     return 1;
   }
+  // The choice writes the system save: into a folder of the run's own.
+  std::string saves = (std::filesystem::temp_directory_path() / "kv-showcase-XXXXXX").string();
+  if (mkdtemp(saves.data()) == nullptr) return 1;
+  SetSysSavePath(saves.c_str());
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
   if (plat::InitWindowSystem()) {
@@ -190,6 +194,7 @@ int RunWindowShowcase(int argc, char** argv) {
     if (window) plat::DestroyWindow(window);
     plat::ShutdownWindowSystem();
   }
+  std::filesystem::remove_all(saves, error);
   return result;
 }
 
