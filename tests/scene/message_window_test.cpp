@@ -366,3 +366,39 @@ TEST_F(MessageWindowTest, ContentFileMissingGivesOneWarningAndEmptyNames) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, PanelModeCoversTheScreenAndItsFadeEndsAtOnceWithoutFrames) {
+  OpenMessageWindow(-1, 0, 0);
+  SetPanelMode(1);
+  AddMessageText("AB", 2);
+  EXPECT_FALSE(gObjects[kWindowFrame].Visible);
+  ASSERT_TRUE(gObjects[kWindowPanel].InUse);
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 134u);
+  EXPECT_EQ(gObjects[kTextLayer].CornerX[0], 75);
+  EXPECT_EQ(gObjects[kTextLayer].CornerY[0], 26);
+  StartWindowFade(30, 1);  // out over 30 sixtieths
+  EXPECT_EQ(IsWindowFading(), 1);
+  Steps(15);
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 134u - 134u * 15 / 30);
+  EXPECT_FALSE(gObjects[kTextLayer].Visible);
+  Steps(15);
+  EXPECT_EQ(IsWindowFading(), 0);
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 0u);
+  StartWindowFade(30, 1);
+  EXPECT_EQ(IsWindowFading(), 0) << "already the target";
+  gSettings.effectSpeed = 0.0f;
+  StartWindowFade(30, 0);
+  Step();
+  EXPECT_EQ(IsWindowFading(), 0) << "no frames: done at once";
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 134u);
+  EXPECT_TRUE(gObjects[kTextLayer].Visible);
+  SetPanelMode(0);
+  EXPECT_TRUE(gObjects[kWindowFrame].Visible);
+  EXPECT_FALSE(gObjects[kWindowPanel].Visible);
+}
+
+}  // namespace
+}  // namespace kvtest
