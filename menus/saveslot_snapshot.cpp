@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "scene/choices.h"
 #include "scene/message_window.h"
+#include "scene/stage_snapshot.h"
 #include "scene/wait_auto.h"
 #include "sound/frontend.h"
 
@@ -19,6 +20,10 @@ static_assert(slot_layout::kBgm == kSnapshotBgmOffset && slot_layout::kSe == kSn
 static_assert(slot_layout::kVoices == kSnapshotVoiceOffset);
 static_assert(slot_layout::kDefaultSpeaker == kSnapshotVoiceSpeakerOffset);
 static_assert(slot_layout::kVoiceOffset == kSnapshotVoiceOffsetOffset);
+static_assert(slot_layout::kQuake == kSnapQuake && slot_layout::kView == kSnapView &&
+              slot_layout::kTimeOfDay == kSnapTimeOfDay && slot_layout::kFilterLevels == kSnapFilterLevels);
+static_assert(slot_layout::kStageNames == kSnapNames && slot_layout::kCharacters == kSnapCharas &&
+              slot_layout::kColorTone == kSnapTone && slot_layout::kCalendar == kSnapCalendar);
 
 namespace {
 void PutU32(uint8_t* p, uint32_t v) {
@@ -48,6 +53,7 @@ bool IsSceneSnapshotSound(const uint8_t* snapshot) {
 
 void BuildSceneSnapshot(uint8_t* snapshot) {
   std::memset(snapshot, 0, kSceneSnapshotSize);
+  SaveStageSnapshot(snapshot);
   SaveMessageState(snapshot);
   SaveChoiceState(snapshot);
   PutU32(snapshot + slot_layout::kAutoHide, static_cast<uint32_t>(GetWindowAutoHide()));
@@ -56,10 +62,17 @@ void BuildSceneSnapshot(uint8_t* snapshot) {
 }
 
 void RestoreSceneSnapshot(const uint8_t* snapshot) {
+  // 1: the stage's filter levels, time of day and names.
+  RestoreStageFields(snapshot);
   // 2: the player's auto and skip end with the game that was left.
   gUserAuto = 0;
   gSettings.autoCounter = 0;
   gUserSkip = 0;
+  // 3-6: the characters, the colour tone, the background (characters kept), the endless quake.
+  RestoreCharaState(snapshot);
+  RestoreColorToneState(snapshot);
+  RestoreBgViewState(snapshot);
+  RestoreQuakeState(snapshot);
   // 7: the message window and the choices.
   RestoreMessageWindowV2(snapshot);
   RestoreChoicesV2(snapshot);
@@ -69,6 +82,8 @@ void RestoreSceneSnapshot(const uint8_t* snapshot) {
   SetWindowAutoHide(static_cast<int32_t>(GetU32(snapshot + slot_layout::kAutoHide)));
   StartScriptTimer(-static_cast<int32_t>(GetU32(snapshot + slot_layout::kScriptTimer)));
   RestoreVoiceSnapshotWords(snapshot);
+  // 11: the calendar's date, without a display.
+  RestoreCalendarState(snapshot);
 }
 
 void RestoreSceneSnapshotV1(const uint8_t*) {

@@ -1,6 +1,6 @@
 // kv-image: writes a plain uncompressed TGA image of one colour, for sample-game pictures that only
-// need to exist with the right size and format, or a picture drawn from a layout file (rectangles
-// and labels, tools/lib/layout_image.h).
+// need to exist with the right size and format; a picture drawn from a stage layout (-l) or from a
+// skin layout with FreeType labels (--layout, tools/lib/layout_image.h); or a transition mask.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,30 +9,31 @@
 #include "lib/image_writer.h"
 #include "lib/layout_image.h"
 #include "lib/native_files.h"
+#include "lib/stage_images.h"
 
 namespace {
 
 const char kHelp[] =
     "usage: kv-image -o OUT.tga -s WIDTHxHEIGHT [-c AARRGGBB]\n"
-    "       kv-image -o OUT.tga --layout LAYOUT.txt\n"
+    "       kv-image -o OUT.tga -l LAYOUT.txt    (a picture drawn from a layout file)\n"
+    "       kv-image -o OUT.tga --layout SKIN.txt    (a skin picture with FreeType labels: size W H,\n"
+    "                        fill X Y W H C, frame X Y W H T C, label X Y PIXELS C TEXT,\n"
+    "                        ascii X Y CELLW CELLH PIXELS C)\n"
+    "       kv-image -o OUT.bmp -s WxH -m ramp|radial|blinds    (an 8-bit grey transition mask)\n"
     "\n"
-    "Writes a 32-bit uncompressed TGA (top row first) filled with one colour, or drawn from a layout:\n"
-    "size W H, then fill X Y W H COLOR, frame X Y W H T COLOR, label X Y PIXELS COLOR TEXT and\n"
-    "ascii X Y CELLW CELLH PIXELS COLOR statements, one a line.\n"
+    "Writes a 32-bit uncompressed TGA (top row first) filled with one colour.\n"
     "\n"
     "  -o PATH          the image to write\n"
     "  -s WxH           its size in pixels (1 to 4096 each)\n"
     "  -c AARRGGBB      the colour as hexadecimal alpha, red, green, blue (default 00000000)\n"
-    "  --layout PATH    the layout to draw (instead of -s and -c)\n"
     "  -h, --help       this text\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
+  std::string output, layout, mask, skin;
   int width = 0, height = 0;
   unsigned long color = 0;
-  std::string layout;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
@@ -48,8 +49,12 @@ int main(int argc, char** argv) {
       output = v;
     } else if (!std::strcmp(a, "-s")) {
       if (std::sscanf(v, "%dx%d", &width, &height) != 2) width = 0;
-    } else if (!std::strcmp(a, "--layout")) {
+    } else if (!std::strcmp(a, "-l")) {
       layout = v;
+    } else if (!std::strcmp(a, "--layout")) {
+      skin = v;
+    } else if (!std::strcmp(a, "-m")) {
+      mask = v;
     } else if (!std::strcmp(a, "-c")) {
       color = std::strtoul(v, nullptr, 16);
     } else {
@@ -57,18 +62,39 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!output.empty() && !layout.empty()) {
-    std::string source, error;
+  if (!layout.empty() && !output.empty()) {
+    std::string text, error;
     kvtool::TgaFixture picture;
-    if (!kvtool::ReadTextFile(layout, &source)) {
-      std::fprintf(stderr, "kv-image: cannot read %s\n", layout.c_str());
-      return 1;
-    }
-    if (!kvtool::RenderLayoutImage(source, &picture, &error)) {
-      std::fprintf(stderr, "kv-image: %s: %s\n", layout.c_str(), error.c_str());
+    if (!kvtool::ReadTextFile(layout, &text) || !kvtool::DrawLayout(text, &picture, &error)) {
+      std::fprintf(stderr, "kv-image: %s: %s\n", layout.c_str(), error.empty() ? "cannot read" : error.c_str());
       return 1;
     }
     if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(picture))) {
+      std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (!skin.empty() && !output.empty()) {
+    std::string text, error;
+    kvtool::TgaFixture picture;
+    if (!kvtool::ReadTextFile(skin, &text) || !kvtool::RenderLayoutImage(text, &picture, &error)) {
+      std::fprintf(stderr, "kv-image: %s: %s\n", skin.c_str(), error.empty() ? "cannot read" : error.c_str());
+      return 1;
+    }
+    if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(picture))) {
+      std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (!mask.empty() && !output.empty()) {
+    kvtool::BmpFixture bmp;
+    if (!kvtool::MakeMask(mask, width, height, &bmp)) {
+      std::fprintf(stderr, "kv-image: mask %s of %dx%d cannot be made\n", mask.c_str(), width, height);
+      return 2;
+    }
+    if (!kvtool::WriteFileBytes(output, kvtool::MakeBmp(bmp))) {
       std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
       return 1;
     }

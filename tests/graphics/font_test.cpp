@@ -170,6 +170,46 @@ TEST_F(FontTest, Glyph16RulesAndStyle2AtTheCorner) {
   EXPECT_EQ(At(1, 1), static_cast<uint32_t>(BoldNibble(n, 2, 2) << 12) | c << 8 | c << 4 | c);
 }
 
+TEST_F(FontTest, EveryStyleOnBothDepthsPixelByPixel) {
+  LoadSize8(true);
+  const int32_t n = FontGlyphOf(0x889F);
+  struct Case {
+    plat::GpuFormat format;
+    int32_t style;
+  };
+  const Case cases[] = {{plat::kFormatA8R8G8B8, 0}, {plat::kFormatA8R8G8B8, 1}, {plat::kFormatA8R8G8B8, 2},
+                        {plat::kFormatA8R8G8B8, -1}, {plat::kFormatA4R4G4B4, 0}, {plat::kFormatA4R4G4B4, 1},
+                        {plat::kFormatA4R4G4B4, 2}, {plat::kFormatA4R4G4B4, -1}};
+  const int32_t from[3] = {0xF0, 0x80, 0x00}, to[3] = {0x12, 0x34, 0x56};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format << " style " << c.style);
+    const bool sixteen = c.format == plat::kFormatA4R4G4B4;
+    MakeSlot(c.format);
+    // The colour a recolouring starts from: the last one drawn at this depth.
+    ASSERT_EQ(DrawGlyph(&slot_, 24, 24, kKanji, 8, from[0], from[1], from[2], 0), 1);
+    MakeSlot(c.format);
+    ASSERT_EQ(DrawGlyph(&slot_, 5, 5, kKanji, 8, to[0], to[1], to[2], c.style), 1);
+    const bool bold = c.style == 1 || c.style == 2;
+    const int32_t size = bold ? 10 : 8, at = c.style == 2 ? 4 : 5;
+    for (int32_t y = -1; y <= size; ++y) {
+      for (int32_t x = -1; x <= size; ++x) {
+        uint32_t want = 0;
+        if (x >= 0 && y >= 0 && x < size && y < size) {
+          int32_t i = bold ? BoldNibble(n, x, y) : BodyNibble(n, x, y);
+          uint32_t ch[3];
+          for (int k = 0; k < 3; ++k) {
+            int32_t a = sixteen ? from[k] / 16 : from[k], b = sixteen ? to[k] / 16 : to[k];
+            ch[k] = static_cast<uint32_t>(c.style < 0 ? a + i * (b - a) / 15 : b);
+          }
+          uint32_t alpha = c.style < 0 ? 0u : static_cast<uint32_t>(sixteen ? i : 17 * i);
+          want = sixteen ? alpha << 12 | ch[0] << 8 | ch[1] << 4 | ch[2] : alpha << 24 | ch[0] << 16 | ch[1] << 8 | ch[2];
+        }
+        ASSERT_EQ(At(at + x, at + y), want) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(FontTest, HalfWidthSpacesMissingCharactersAndSizes) {
   LoadSize8(false);
   MakeSlot(plat::kFormatA8R8G8B8);

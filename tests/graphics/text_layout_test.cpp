@@ -1,5 +1,6 @@
 // The text-window layout through the recorder in front of DrawObjectImpl: one table of texts with
 // their window, budget and stop mark, and the cells the rules give.
+#include "graphics/font.h"
 #include "text_fixture.h"
 
 namespace kvtest {
@@ -266,6 +267,32 @@ TEST(TextEngineTest, TimerAndTagNumbers) {
     EXPECT_EQ(v, c.value) << c.text;
     EXPECT_STREQ(p, c.rest) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(TextLayoutTest, TextQuadAndTheEmptyEntries) {
+  GraphicsObject o{};
+  o.Kind = kObjTextWindow;
+  o.Texture = 452;
+  o.CornerX[0] = 10, o.CornerY[0] = 20;
+  DrawTextQuad(&o, 1, 2, 5, 8, 0x80FF0000u);
+  ASSERT_EQ(RecordedCells().size(), 1u);
+  const TextCell& c = RecordedCells()[0];
+  EXPECT_EQ(c.x0, 11.0f);
+  EXPECT_EQ(c.y0, 22.0f);
+  EXPECT_EQ(c.x1, 15.0f);
+  EXPECT_EQ(c.y1, 28.0f);
+  EXPECT_EQ(c.color, 0x80FF0000u);
+  EXPECT_EQ(c.blend, 1);
+  FontEntryEmpty();
+  EXPECT_EQ(FontEntryNoOp(), 1);
+  ReleaseFonts();
+  EXPECT_EQ(gFontSlots[0].Size, 0);
 }
 
 }  // namespace

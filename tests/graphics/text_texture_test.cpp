@@ -69,6 +69,26 @@ TEST_F(TextTextureTest, OutlineTextIsBoldRecolouredByBodyCoverage) {
   EXPECT_EQ(corner[1], 0);
 }
 
+TEST_F(TextTextureTest, RubyAndEmphasisAboveTheLine) {
+  // Line spacing 8 puts the line at y = 16; the 16-pixel glyphs above it are ruby and dots.
+  auto nibbleAt = [&](const TextureSlot& s, int32_t x, int32_t y) {
+    std::array<int32_t, 4> p = At(s, x, y);
+    return s.Format == plat::kFormatA4R4G4B4 ? p[0] : p[0] / 17;
+  };
+  // Ruby "a" over 亜: half = (16 - 8 x 1) / 2 = 4, so the gap is 8 and the ruby starts at 4, y - 10.
+  ASSERT_EQ(CreateTextTexture(20, "<R\x88\x9F|a>", 16, 4, 1, 0, 8, 0, 255, 255, 255, 0, 0, 0, 1, 0), 1);
+  const int32_t a = gFontGlyphCount + ('a' - 0x21);
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(nibbleAt(gTextureSlots[20], 4 + x, 6 + y), BodyNibble(a, x, y)) << x << "," << y;
+  }
+  // A dot (0xA5) over a double-byte character at (x + (16 - 8) / 2 + 1, y - 11).
+  ASSERT_EQ(CreateTextTexture(21, "<A\x88\x9F>", 16, 4, 1, 0, 8, 0, 255, 255, 255, 0, 0, 0, 1, 0), 1);
+  const int32_t dot = gFontGlyphCount + 94 + (0xA5 - 0xA1);
+  for (int32_t y = 0; y < 11; ++y) {
+    for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(nibbleAt(gTextureSlots[21], 5 + x, 5 + y), BodyNibble(dot, x, y)) << x << "," << y;
+  }
+}
+
 TEST_F(TextTextureTest, RedrawReplacesTheText) {
   ASSERT_EQ(CreateTextTexture(20, "\x88\x9F", 16, 4, 1, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0), 1);
   const TextureSlot& s = gTextureSlots[20];
