@@ -95,6 +95,18 @@ void MakeViewObject(int32_t object, int32_t texture, int32_t priority, float x, 
   SetObjectRect(object, x, y, sx, sy, w, h);
 }
 
+// The louder BGM side, or without BGM the loudest playing sound-effect slot while sound and sound
+// effects are on.
+int32_t MeterLevel() {
+  if (GetCurrentBgm() >= 0) return std::max(gWindowCalls.bgmLevel(0), gWindowCalls.bgmLevel(1));
+  if (!gSettings.allSound || !gSettings.se) return 0;
+  int32_t level = 0;
+  for (const SeSlot& slot : gSeSlots) {
+    if (slot.id != -1 && !slot.loadedOnly) level = std::max({level, slot.levelLeft, slot.levelRight});
+  }
+  return level;
+}
+
 }  // namespace
 
 int32_t PushBacklogLine(const char* text, int32_t noName) {
@@ -239,7 +251,7 @@ void BacklogViewFrame() {
   gUserSkip = 0;
   for (int32_t o : {kWindowRead, kWindowAuto, kWindowSkip, kWindowAutoPulse, kWindowSkipPulse}) ShowObject(o, 0);
   HideCursors();
-  const int32_t level = std::clamp(std::max(gWindowCalls.bgmLevel(0), gWindowCalls.bgmLevel(1)), 0, 264);
+  const int32_t level = std::clamp(MeterLevel(), 0, 264);
   SetObjectRect(kBacklogMeter, 24, 688, 0, 0, static_cast<float>(level), 8);
 
   const bool framed = Framed();
