@@ -82,6 +82,8 @@ void BuildQuickSavePanel() {
     CreateStringObject(kQuickPanel + 1, 276, 4196, 0, text);
     SetObjectLayers(kQuickPanel + 1, kWindowLayer);
     SetObjectBlendMode(kQuickPanel + 1, 1);
+    // Cells of 8 x 16 from the ASCII sheet.
+    SetObjectRect(kQuickPanel + 1, kPanelPieces[1].x, kPanelPieces[1].y, 0, 0, 8, 16);
     char tagged[kSaveLineSize + 8];
     std::snprintf(tagged, sizeof tagged, "<F10%s>", line);
     CreateTextWindow(kFontTexture, kQuickPanelRecord, tagged, 28, 22, 1, 0, 0, 32, 40, 1, 255, 255, 255,
