@@ -402,3 +402,43 @@ TEST_F(MessageWindowTest, PanelModeCoversTheScreenAndItsFadeEndsAtOnceWithoutFra
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, TheQuickSaveButtonsShowTheQuickSlotSlidingUp) {
+  // A quick slot's header: kind 2, the time 2026-05-04 13:07, the line "Quick line".
+  std::vector<uint8_t> header(65624, 0);
+  header[0] = 2;
+  const uint16_t time[8] = {2026, 5, 1, 4, 13, 7, 0, 0};
+  std::memcpy(&header[8], time, sizeof time);
+  std::memcpy(&header[24], "Quick line", 10);
+  ASSERT_TRUE(WriteBytes(dir_ / "save_Q.sav", header));
+  std::snprintf(gSaveFolder, sizeof gSaveFolder, "%s", dir_.path().c_str());
+  BuildQuickSavePanel();
+  ASSERT_TRUE(gObjects[kQuickPanel + 1].InUse);
+  EXPECT_STREQ(gObjects[kQuickPanel + 1].Text, "2026 05/04 13:07");
+  EXPECT_STREQ(gTextWindows[kQuickPanelRecord].Text, "<F10Quick line>");
+  EXPECT_TRUE(gObjects[kQuickPanel + 3].InUse) << "the thumbnail";
+  EXPECT_FALSE(gObjects[kQuickPanel].Visible);
+
+  OpenPage("AB", 2);
+  ASSERT_TRUE(RunTo(kWindowPageWait));
+  Point(kButtonX[kButtonQuickLoad] + 20, kButtonY + 20);
+  Step();
+  EXPECT_TRUE(gObjects[kQuickPanel].Visible);
+  EXPECT_FLOAT_EQ(gObjects[kQuickPanel].CornerY[0], 560 + 32.0f * 15 / 16) << "from 32 pixels below";
+  EXPECT_EQ(gCalls.se[0], 1) << "the first hover";
+  Steps(15);
+  EXPECT_FLOAT_EQ(gObjects[kQuickPanel].CornerY[0], 560);
+  EXPECT_EQ(gObjects[kQuickPanel].MultiplyColor[0] >> 24, 255u);
+  EXPECT_EQ(gCalls.se[0], 1);
+  EXPECT_TRUE(gObjects[kWindowTooltip].Visible);
+  Point(400, 300);
+  Steps(16);
+  EXPECT_FALSE(gObjects[kQuickPanel].Visible);
+  gSaveFolder[0] = '\0';
+}
+
+}  // namespace
+}  // namespace kvtest
