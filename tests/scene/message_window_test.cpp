@@ -442,3 +442,55 @@ TEST_F(MessageWindowTest, TheQuickSaveButtonsShowTheQuickSlotSlidingUp) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, SmallerCalls) {
+  OpenPage("AB", 2);
+  ASSERT_TRUE(RunTo(kWindowPageWait));
+  EXPECT_EQ(CanSaveNow(), 1);
+  gStageViewState.quakeActive = 1;
+  gStageViewState.quakeDuration = 30;
+  EXPECT_EQ(CanSaveNow(), 0) << "a timed quake";
+  // The quake moves and scales the window about (640, 600).
+  gQuakeOutput.windowX = 10, gQuakeOutput.windowY = -4, gQuakeOutput.windowScale = 1.5f;
+  LayoutMessageWindow(0);
+  EXPECT_EQ(gObjects[kTextLayer].CornerX[0], 284);
+  EXPECT_EQ(gObjects[kWindowFrame].CornerY[0], 492);
+  EXPECT_EQ(gObjects[kWindowFrame].OriginY, 600);
+  EXPECT_FLOAT_EQ(gObjects[kWindowFrame].ScaleX, 1.5f);
+  gStageViewState.quakeActive = 0;
+  gStageViewState.quakeDuration = 0;
+  gQuakeOutput = QuakeOutput{0, 0, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f};
+  LayoutMessageWindow(1);
+  EXPECT_EQ(gObjects[kTextLayer].CornerX[0], 274);
+  AddChoice("a", 1, 0, 0);
+  ShowChoices(0, 1);
+  EXPECT_EQ(CanSaveNow(), 0) << "a choice fading in";
+  Steps(30);
+  EXPECT_EQ(CanSaveNow(), 1);
+  LoadChoiceGraphic();
+  int32_t w = 0, h = 0;
+  GetTextureImageSize(kChoiceTexture, &w, &h);
+  CloseChoices();
+  EXPECT_EQ(GetChoiceResult(), -1);
+
+  SetSpeakerNameById("Guard", 12);
+  EXPECT_EQ(GetSpeakerId(), 12);
+  EXPECT_STREQ(gBacklog.name, "Guard");
+  gBacklog.voiceKey = 4;
+  ResetSpeakerColor();
+  EXPECT_EQ(gBacklog.voiceKey, 4) << "a speaker is set";
+  gMessageWindow.speakerId = -1;
+  ResetSpeakerColor();
+  EXPECT_EQ(gBacklog.voiceKey, -1);
+  SetWindowAutoHide(1);
+  EXPECT_EQ(GetWindowAutoHide(), 1);
+  ClearMessageState();
+  EXPECT_EQ(gMessageWindow.open, 0);
+  EXPECT_STREQ(gBacklog.name, "");
+}
+
+}  // namespace
+}  // namespace kvtest
