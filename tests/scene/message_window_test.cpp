@@ -494,3 +494,38 @@ TEST_F(MessageWindowTest, SmallerCalls) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, ACancelDoesWhatRClickSays) {
+  OpenPage("AB", 2);
+  ASSERT_TRUE(RunTo(kWindowPageWait));
+  auto cancel = [&] {
+    ScopedFakeInput::Frame();
+    UpdateInputState(0);
+    gInputState[kInputCancel] = 1;
+    HandleWindowButtons();
+    MessageWindowFrame();
+    Render();
+  };
+  gSettings.rClick = 0;
+  cancel();
+  EXPECT_EQ(gMessageWindow.state, kWindowHidden) << "0 hides the window";
+  Step({kInputDecide});
+  ASSERT_EQ(gMessageWindow.state, kWindowPageWait);
+  gSettings.rClick = 1;
+  cancel();
+  EXPECT_EQ(gCalls.config, std::vector<int32_t>{0});
+  gSettings.rClick = 2;
+  cancel();
+  EXPECT_EQ(gCalls.menus, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  gReplayMode = 1;
+  const int refused = gCalls.se[3];
+  cancel();
+  EXPECT_EQ(gCalls.se[3], refused + 1);
+  EXPECT_EQ(gCalls.menus.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kvtest
