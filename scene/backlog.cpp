@@ -69,6 +69,7 @@ void LayOutRow(int32_t row, int32_t entry, int32_t colorKey) {
                      c.b, kOutlineColor.r, kOutlineColor.g, kOutlineColor.b, 1);
     CreateTextWindowObject(object, record, kBacklogRowPriority, 1);
     SetObjectLayers(object, kWindowLayer);
+    SetObjectBlendMode(object, 1);
     if (framed) {
       MoveObject(object, 276, static_cast<float>(32 + 160 * row));
     } else {
@@ -90,7 +91,20 @@ void MakeViewObject(int32_t object, int32_t texture, int32_t priority, float x, 
                     float h) {
   CreateTextureObject(object, texture, priority, 1);
   SetObjectLayers(object, kWindowLayer);
+  SetObjectBlendMode(object, 1);
   SetObjectRect(object, x, y, sx, sy, w, h);
+}
+
+// The louder BGM side, or without BGM the loudest playing sound-effect slot while sound and sound
+// effects are on.
+int32_t MeterLevel() {
+  if (GetCurrentBgm() >= 0) return std::max(gWindowCalls.bgmLevel(0), gWindowCalls.bgmLevel(1));
+  if (!gSettings.allSound || !gSettings.se) return 0;
+  int32_t level = 0;
+  for (const SeSlot& slot : gSeSlots) {
+    if (slot.id != -1 && !slot.loadedOnly) level = std::max({level, slot.levelLeft, slot.levelRight});
+  }
+  return level;
 }
 
 }  // namespace
@@ -179,6 +193,7 @@ void OpenBacklogView() {
   ShowObject(kTextLayer, 0);
   CreateShapeObject(kBacklogShade, 4, kBacklogShadePriority, 1);
   SetObjectLayers(kBacklogShade, kWindowLayer);
+  SetObjectBlendMode(kBacklogShade, 1);
   SetObjectDestRect(kBacklogShade, 0, 0, 1280, 720);
   SetObjectColor(kBacklogShade, 128, 0, 0, 0);
   MakeViewObject(kBacklogMeter, 278, 4198, 24, 688, 0, 0, 0, 8);
@@ -236,7 +251,7 @@ void BacklogViewFrame() {
   gUserSkip = 0;
   for (int32_t o : {kWindowRead, kWindowAuto, kWindowSkip, kWindowAutoPulse, kWindowSkipPulse}) ShowObject(o, 0);
   HideCursors();
-  const int32_t level = std::clamp(std::max(gWindowCalls.bgmLevel(0), gWindowCalls.bgmLevel(1)), 0, 264);
+  const int32_t level = std::clamp(MeterLevel(), 0, 264);
   SetObjectRect(kBacklogMeter, 24, 688, 0, 0, static_cast<float>(level), 8);
 
   const bool framed = Framed();

@@ -38,12 +38,13 @@ void LoadGraphic() {
   char name[32];
   const int32_t n = gSettings.winColor >= 0 && gSettings.winColor <= 9 ? gSettings.winColor : 0;
   std::snprintf(name, sizeof name, "sys_%01d0200.tga", n);
-  LoadImageTexture(kChoiceTexture, name, 0, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
+  LoadImageTexture(kChoiceTexture, name, 1, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
 }
 
 void MakeBack(int32_t object, float x, float y, float sourceY) {
   CreateTextureObject(object, kChoiceTexture, 4183, 0);
   SetObjectLayers(object, kWindowLayer);
+  SetObjectBlendMode(object, 1);
   SetObjectRect(object, x, y, 0, sourceY, 784, 72);
 }
 
@@ -123,6 +124,7 @@ void ShowChoices(int32_t choiceNumber, int32_t scriptNumber) {
                      kOutlineColor.r, kOutlineColor.g, kOutlineColor.b, 0);
     CreateTextWindowObject(kChoiceText + k, kChoiceRecord + k, 4185, 0);
     SetObjectLayers(kChoiceText + k, kWindowLayer);
+    SetObjectBlendMode(kChoiceText + k, 1);
     MoveObject(kChoiceText + k, 358, static_cast<float>(y));
     SetHitRegion(0, kChoiceRegion + k, 358, y, 560, 40, 1);
     const int32_t base = kChoiceBack + 4 * k;
@@ -133,6 +135,7 @@ void ShowChoices(int32_t choiceNumber, int32_t scriptNumber) {
     if (taken) {
       CreateTextureObject(base + 3, 268, 4184, 0);
       SetObjectLayers(base + 3, kWindowLayer);
+      SetObjectBlendMode(base + 3, 1);
       SetObjectRect(base + 3, 328, static_cast<float>(y + 2), 208, 64, 40, 40);
     }
     side.laidOut[k] = 1;

@@ -86,6 +86,7 @@ void MakeTextureObject(int32_t object, int32_t texture, int32_t priority, float 
                        float w, float h) {
   CreateTextureObject(object, texture, priority, 0);
   SetObjectLayers(object, kWindowLayer);
+  SetObjectBlendMode(object, 1);
   SetObjectRect(object, x, y, sx, sy, w, h);
 }
 
@@ -170,7 +171,11 @@ int32_t OpenMessageWindow(int32_t speaker, int32_t zoom, int32_t frames) {
   for (int32_t o : {kCursorPageEnd, kCursorMark}) {
     CreateSpriteObject(o, o == kCursorPageEnd ? kCursorPageEndSprite : kCursorMarkSprite, 0, 1, 4175, 0, 1, 0, 0);
     SetObjectLayers(o, kWindowLayer);
+    SetObjectBlendMode(o, 1);
     MoveObject(o, 912, 700);
+    // A sprite object starts without colour or scale.
+    SetObjectColor(o, 255, 128, 128, 128);
+    SetObjectScale(o, 1.0f);
   }
   for (int32_t b = 0; b < kButtonCount; ++b) {
     MakeTextureObject(kWindowButton + b, 267, 4175, static_cast<float>(kButtonX[b]), kButtonY,
@@ -231,6 +236,7 @@ void LayOutPage(int32_t cls) {
                    32, 40, 1, c.r, c.g, c.b, kOutlineColor.r, kOutlineColor.g, kOutlineColor.b, 1);
   CreateTextWindowObject(kTextLayer, kTextRecord, 4183, 1);
   SetObjectLayers(kTextLayer, kWindowLayer);
+  SetObjectBlendMode(kTextLayer, 1);
   if (w.nameShown) SetTextWindowColors(kPlateRecord + w.plateIndex, c.r, c.g, c.b, -1, -1, -1);
   float x, y;
   TextLayerPosition(&x, &y);
@@ -297,6 +303,7 @@ void SetPanelMode(int32_t on) {
     ShowObject(kWindowOverlay, 0);
     CreateShapeObject(kWindowPanel, 4, 4172, 1);
     SetObjectLayers(kWindowPanel, kWindowLayer);
+    SetObjectBlendMode(kWindowPanel, 1);
     SetObjectDestRect(kWindowPanel, 0, 0, 1280, 720);
     SetObjectColor(kWindowPanel, gSettings.winAlphaNovel, 0, 0, 0);
     w.panelFadeTarget = 0;
@@ -408,6 +415,7 @@ void SetSpeakerName(const char* name, int32_t mode, int32_t key) {
                    kOutlineColor.r, kOutlineColor.g, kOutlineColor.b, 0);
   CreateTextWindowObject(kNamePlate + w.plateIndex, record, 4187, 0);
   SetObjectLayers(kNamePlate + w.plateIndex, kWindowLayer);
+  SetObjectBlendMode(kNamePlate + w.plateIndex, 1);
   w.nameShown = 1;
 }
 

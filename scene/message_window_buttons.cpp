@@ -46,8 +46,8 @@ void Step16(int32_t* v, bool up) { *v = up ? std::min(*v + 1, 16) : std::max(*v 
 
 void LoadWindowSkin() {
   const int32_t n = gSettings.winColor >= 0 && gSettings.winColor <= 9 ? gSettings.winColor : 0;
-  LoadSpriteFile(kCursorPageEndSprite, "page_02.ani", 0, 0, 0, nullptr, nullptr, 256, nullptr);
-  LoadSpriteFile(kCursorMarkSprite, "page_01.ani", 0, 0, 0, nullptr, nullptr, 256, nullptr);
+  LoadSpriteFile(kCursorPageEndSprite, "page_02.ani", 1, 0, 0, nullptr, nullptr, 256, nullptr);
+  LoadSpriteFile(kCursorMarkSprite, "page_01.ani", 1, 0, 0, nullptr, nullptr, 256, nullptr);
   struct Skin {
     int32_t slot;
     const char* pattern;
@@ -59,17 +59,18 @@ void LoadWindowSkin() {
   char name[32];
   for (const Skin& s : kSkin) {
     std::snprintf(name, sizeof name, s.pattern, n);
-    LoadImageTexture(s.slot, name, 0, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
+    LoadImageTexture(s.slot, name, 1, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
   }
-  LoadImageTexture(276, "sys_01013.tga", 0, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
-  LoadImageTexture(278, "sys_00301.tga", 0, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
-  LoadImageTexture(279, "sys_00300.tga", 0, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
+  LoadImageTexture(276, "sys_01013.tga", 1, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
+  LoadImageTexture(278, "sys_00301.tga", 1, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
+  LoadImageTexture(279, "sys_00300.tga", 1, 0, 0, nullptr, nullptr, 256, "gcn", 256, 0);
   BuildQuickSavePanel();
 }
 
 void BuildQuickSavePanel() {
   CreateTextureObject(kQuickPanel, 268, 4195, 0);
   SetObjectLayers(kQuickPanel, kWindowLayer);
+  SetObjectBlendMode(kQuickPanel, 1);
   SetObjectRect(kQuickPanel, kPanelPieces[0].x, kPanelPieces[0].y, 0, 152, 400, 104);
   char line[kSaveLineSize] = {};
   plat::SystemTime time{};
@@ -80,20 +81,26 @@ void BuildQuickSavePanel() {
                   time.minute);
     CreateStringObject(kQuickPanel + 1, 276, 4196, 0, text);
     SetObjectLayers(kQuickPanel + 1, kWindowLayer);
+    SetObjectBlendMode(kQuickPanel + 1, 1);
+    // Cells of 8 x 16 from the ASCII sheet.
+    SetObjectRect(kQuickPanel + 1, kPanelPieces[1].x, kPanelPieces[1].y, 0, 0, 8, 16);
     char tagged[kSaveLineSize + 8];
     std::snprintf(tagged, sizeof tagged, "<F10%s>", line);
     CreateTextWindow(kFontTexture, kQuickPanelRecord, tagged, 28, 22, 1, 0, 0, 32, 40, 1, 255, 255, 255,
                      kOutlineColor.r, kOutlineColor.g, kOutlineColor.b, 0);
     CreateTextWindowObject(kQuickPanel + 2, kQuickPanelRecord, 4196, 0);
     SetObjectLayers(kQuickPanel + 2, kWindowLayer);
+    SetObjectBlendMode(kQuickPanel + 2, 1);
     if (thumbnail) CreateTextureFromBuffer(thumbnail, 277);
     CreateTextureObject(kQuickPanel + 3, 277, 4196, 0);
     SetObjectLayers(kQuickPanel + 3, kWindowLayer);
+    SetObjectBlendMode(kQuickPanel + 3, 1);
     SetObjectRect(kQuickPanel + 3, kPanelPieces[3].x, kPanelPieces[3].y, 0, 0, 128, 128);
     ResizeObject(kQuickPanel + 3, 64, 36);
   }
   CreateTextureObject(kQuickPanel + 4, 268, 4197, 0);
   SetObjectLayers(kQuickPanel + 4, kWindowLayer);
+  SetObjectBlendMode(kQuickPanel + 4, 1);
   SetObjectRect(kQuickPanel + 4, kPanelPieces[4].x, kPanelPieces[4].y, 400, 152, 72, 44);
   for (const PanelPiece& p : kPanelPieces) MoveObject(p.object, p.x, p.y);
 }

@@ -1,6 +1,7 @@
 // The backlog: entries, voices and the view of state 5 driven frame by frame.
 #include <string>
 
+#include "sound/frontend.h"
 #include "window_fixture.h"
 
 namespace kvtest {
@@ -166,6 +167,29 @@ TEST_F(BacklogTest, ARangeOfZeroKeepsTheThumbAndIgnoresDrags) {
   EXPECT_EQ(gObjects[kBacklogThumb].CornerY[0], 530);
   input_->Release(plat::VK_LBUTTON);
   Step();
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(BacklogTest, WithoutBgmTheMeterFollowsTheLoudestPlayingEffect) {
+  Pages(2);
+  OpenView();
+  gSeSlots[3].id = 5;
+  gSeSlots[3].levelRight = 90;
+  gSeSlots[4].id = -1;
+  gSeSlots[4].levelLeft = 200;  // not playing
+  Step();
+  EXPECT_EQ(gObjects[kBacklogMeter].CornerX[1] - gObjects[kBacklogMeter].CornerX[0], 90);
+  gSettings.se = 0;
+  Step();
+  EXPECT_EQ(gObjects[kBacklogMeter].CornerX[1] - gObjects[kBacklogMeter].CornerX[0], 0);
+  gSettings.se = 1;
+  gSeSlots[3] = SeSlot{};
+  gSeSlots[4] = SeSlot{};
 }
 
 }  // namespace

@@ -366,3 +366,166 @@ TEST_F(MessageWindowTest, ContentFileMissingGivesOneWarningAndEmptyNames) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, PanelModeCoversTheScreenAndItsFadeEndsAtOnceWithoutFrames) {
+  OpenMessageWindow(-1, 0, 0);
+  SetPanelMode(1);
+  AddMessageText("AB", 2);
+  EXPECT_FALSE(gObjects[kWindowFrame].Visible);
+  ASSERT_TRUE(gObjects[kWindowPanel].InUse);
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 134u);
+  EXPECT_EQ(gObjects[kTextLayer].CornerX[0], 75);
+  EXPECT_EQ(gObjects[kTextLayer].CornerY[0], 26);
+  StartWindowFade(30, 1);  // out over 30 sixtieths
+  EXPECT_EQ(IsWindowFading(), 1);
+  Steps(15);
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 134u - 134u * 15 / 30);
+  EXPECT_FALSE(gObjects[kTextLayer].Visible);
+  Steps(15);
+  EXPECT_EQ(IsWindowFading(), 0);
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 0u);
+  StartWindowFade(30, 1);
+  EXPECT_EQ(IsWindowFading(), 0) << "already the target";
+  gSettings.effectSpeed = 0.0f;
+  StartWindowFade(30, 0);
+  Step();
+  EXPECT_EQ(IsWindowFading(), 0) << "no frames: done at once";
+  EXPECT_EQ(gObjects[kWindowPanel].MultiplyColor[0] >> 24, 134u);
+  EXPECT_TRUE(gObjects[kTextLayer].Visible);
+  SetPanelMode(0);
+  EXPECT_TRUE(gObjects[kWindowFrame].Visible);
+  EXPECT_FALSE(gObjects[kWindowPanel].Visible);
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, TheQuickSaveButtonsShowTheQuickSlotSlidingUp) {
+  // A quick slot's header: kind 2, the time 2026-05-04 13:07, the line "Quick line".
+  std::vector<uint8_t> header(65624, 0);
+  header[0] = 2;
+  const uint16_t time[8] = {2026, 5, 1, 4, 13, 7, 0, 0};
+  std::memcpy(&header[8], time, sizeof time);
+  std::memcpy(&header[24], "Quick line", 10);
+  ASSERT_TRUE(WriteBytes(dir_ / "save_Q.sav", header));
+  std::snprintf(gSaveFolder, sizeof gSaveFolder, "%s", dir_.path().c_str());
+  BuildQuickSavePanel();
+  ASSERT_TRUE(gObjects[kQuickPanel + 1].InUse);
+  EXPECT_STREQ(gObjects[kQuickPanel + 1].Text, "2026 05/04 13:07");
+  EXPECT_STREQ(gTextWindows[kQuickPanelRecord].Text, "<F10Quick line>");
+  EXPECT_TRUE(gObjects[kQuickPanel + 3].InUse) << "the thumbnail";
+  EXPECT_FALSE(gObjects[kQuickPanel].Visible);
+
+  OpenPage("AB", 2);
+  ASSERT_TRUE(RunTo(kWindowPageWait));
+  Point(kButtonX[kButtonQuickLoad] + 20, kButtonY + 20);
+  Step();
+  EXPECT_TRUE(gObjects[kQuickPanel].Visible);
+  EXPECT_FLOAT_EQ(gObjects[kQuickPanel].CornerY[0], 560 + 32.0f * 15 / 16) << "from 32 pixels below";
+  EXPECT_EQ(gCalls.se[0], 1) << "the first hover";
+  Steps(15);
+  EXPECT_FLOAT_EQ(gObjects[kQuickPanel].CornerY[0], 560);
+  EXPECT_EQ(gObjects[kQuickPanel].MultiplyColor[0] >> 24, 255u);
+  EXPECT_EQ(gCalls.se[0], 1);
+  EXPECT_TRUE(gObjects[kWindowTooltip].Visible);
+  Point(400, 300);
+  Steps(16);
+  EXPECT_FALSE(gObjects[kQuickPanel].Visible);
+  gSaveFolder[0] = '\0';
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, SmallerCalls) {
+  OpenPage("AB", 2);
+  ASSERT_TRUE(RunTo(kWindowPageWait));
+  EXPECT_EQ(CanSaveNow(), 1);
+  gStageViewState.quakeActive = 1;
+  gStageViewState.quakeDuration = 30;
+  EXPECT_EQ(CanSaveNow(), 0) << "a timed quake";
+  // The quake moves and scales the window about (640, 600).
+  gQuakeOutput.windowX = 10, gQuakeOutput.windowY = -4, gQuakeOutput.windowScale = 1.5f;
+  LayoutMessageWindow(0);
+  EXPECT_EQ(gObjects[kTextLayer].CornerX[0], 284);
+  EXPECT_EQ(gObjects[kWindowFrame].CornerY[0], 492);
+  EXPECT_EQ(gObjects[kWindowFrame].OriginY, 600);
+  EXPECT_FLOAT_EQ(gObjects[kWindowFrame].ScaleX, 1.5f);
+  gStageViewState.quakeActive = 0;
+  gStageViewState.quakeDuration = 0;
+  gQuakeOutput = QuakeOutput{0, 0, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f};
+  LayoutMessageWindow(1);
+  EXPECT_EQ(gObjects[kTextLayer].CornerX[0], 274);
+  AddChoice("a", 1, 0, 0);
+  ShowChoices(0, 1);
+  EXPECT_EQ(CanSaveNow(), 0) << "a choice fading in";
+  Steps(30);
+  EXPECT_EQ(CanSaveNow(), 1);
+  LoadChoiceGraphic();
+  int32_t w = 0, h = 0;
+  GetTextureImageSize(kChoiceTexture, &w, &h);
+  CloseChoices();
+  EXPECT_EQ(GetChoiceResult(), -1);
+
+  SetSpeakerNameById("Guard", 12);
+  EXPECT_EQ(GetSpeakerId(), 12);
+  EXPECT_STREQ(gBacklog.name, "Guard");
+  gBacklog.voiceKey = 4;
+  ResetSpeakerColor();
+  EXPECT_EQ(gBacklog.voiceKey, 4) << "a speaker is set";
+  gMessageWindow.speakerId = -1;
+  ResetSpeakerColor();
+  EXPECT_EQ(gBacklog.voiceKey, -1);
+  SetWindowAutoHide(1);
+  EXPECT_EQ(GetWindowAutoHide(), 1);
+  ClearMessageState();
+  EXPECT_EQ(gMessageWindow.open, 0);
+  EXPECT_STREQ(gBacklog.name, "");
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(MessageWindowTest, ACancelDoesWhatRClickSays) {
+  OpenPage("AB", 2);
+  ASSERT_TRUE(RunTo(kWindowPageWait));
+  auto cancel = [&] {
+    ScopedFakeInput::Frame();
+    UpdateInputState(0);
+    gInputState[kInputCancel] = 1;
+    HandleWindowButtons();
+    MessageWindowFrame();
+    Render();
+  };
+  gSettings.rClick = 0;
+  cancel();
+  EXPECT_EQ(gMessageWindow.state, kWindowHidden) << "0 hides the window";
+  Step({kInputDecide});
+  ASSERT_EQ(gMessageWindow.state, kWindowPageWait);
+  gSettings.rClick = 1;
+  cancel();
+  EXPECT_EQ(gCalls.config, std::vector<int32_t>{0});
+  gSettings.rClick = 2;
+  cancel();
+  EXPECT_EQ(gCalls.menus, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  gReplayMode = 1;
+  const int refused = gCalls.se[3];
+  cancel();
+  EXPECT_EQ(gCalls.se[3], refused + 1);
+  EXPECT_EQ(gCalls.menus.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kvtest
