@@ -31,6 +31,8 @@ struct Hooks {
   int scriptedX = 0, scriptedY = 0;  // the scripted cursor, client coordinates
   std::string capturePath;
   uint32_t captureAt = 0;
+  std::string frameCapturePath;          // KV_CAPTURE_AT with a list: "<path>-<N>.png" per frame
+  std::vector<uint32_t> captureFrames;
   bool captureWritten = false;
   std::vector<uint8_t> keptFrame;
   int keptW = 0, keptH = 0;
@@ -260,8 +262,22 @@ void LoadTestHooksFromEnvironment() {
   if (const char* png = std::getenv("KV_CAPTURE_PNG")) {
     int32_t at = 0;
     const char* atText = std::getenv("KV_CAPTURE_AT");
-    if (atText && !ParseNumber(atText, &at)) at = 0;
-    SetCapturePath(png, at > 0 ? static_cast<uint32_t>(at) : 0);
+    std::string_view list = atText ? atText : "";
+    if (list.find(',') != std::string_view::npos) {
+      // A frame list: each frame to its own file, and the last frame at exit to the path itself.
+      std::vector<uint32_t> frames;
+      while (!list.empty()) {
+        const size_t comma = list.find(',');
+        int32_t n = 0;
+        if (ParseNumber(list.substr(0, comma), &n) && n > 0) frames.push_back(static_cast<uint32_t>(n));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      }
+      SetCapturePath(png, 0);
+      SetCaptureFrames(png, frames);
+    } else {
+      if (atText && !ParseNumber(atText, &at)) at = 0;
+      SetCapturePath(png, at > 0 ? static_cast<uint32_t>(at) : 0);
+    }
   }
   if (const char* frames = std::getenv("KV_EXIT_AFTER_FRAMES")) {
     int32_t n = 0;
@@ -404,7 +420,26 @@ void SetExitAfterFrames(uint32_t frames) {
 uint32_t PresentedFrameCount() { return gHooks.presented; }
 uint32_t NextPresentedFrame() { return ++gHooks.presented; }
 
+std::string FrameCapturePath(const std::string& pngPath, uint32_t frame) {
+  std::string stem = pngPath;
+  if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
+  return stem + "-" + std::to_string(frame) + ".png";
+}
+
+void SetCaptureFrames(const std::string& pngPath, const std::vector<uint32_t>& frames) {
+  gHooks.frameCapturePath = pngPath;
+  gHooks.captureFrames = frames;
+}
+
 void OnFrameReadyToSwap(uint32_t frameNumber) {
+  for (uint32_t at : gHooks.captureFrames) {
+    if (at != frameNumber) continue;
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    ReadBackWindow(&pixels, &w, &h);
+    const std::string path = FrameCapturePath(gHooks.frameCapturePath, frameNumber);
+    if (!WritePng(path, pixels, w, h)) std::fprintf(stderr, "capture: cannot write %s\n", path.c_str());
+  }
   if (gHooks.capturePath.empty()) return;
   if (gHooks.captureAt == 0) {
     // Kept for the capture at exit; with a known last frame only from there on.

@@ -10,7 +10,8 @@
 //   KV_INPUT_SCRIPT=path     timed input events (see ParseInputScript)
 //   KV_CAPTURE_PNG=path      the last presented frame written as PNG when the program ends (the
 //                            whole window as shown, menu bar included)
-//   KV_CAPTURE_AT=N          ... or at presented frame N
+//   KV_CAPTURE_AT=N          ... or at presented frame N; a list "N1,N2,..." writes each of those
+//                            frames to "<path>-<N>.png" and the last frame at exit to the path
 //   KV_EXIT_AFTER_FRAMES=N   after N presented frames a WM_CLOSE is posted to the game window and
 //                            the next Yes/No box (its quit question) is answered Yes, so the
 //                            program ends by its own quit path
@@ -57,6 +58,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedInput>* out);
 void SetScriptedInput(const std::vector<ScriptedInput>& events);
 
 void SetCapturePath(const std::string& pngPath, uint32_t atFrame /* 0 = at exit */);
+// Each listed presented frame is written to FrameCapturePath(pngPath, N) (empty list: none).
+void SetCaptureFrames(const std::string& pngPath, const std::vector<uint32_t>& frames);
+std::string FrameCapturePath(const std::string& pngPath, uint32_t frame);  // "a.png", 7 -> "a-7.png"
 void SetExitAfterFrames(uint32_t frames);
 uint32_t PresentedFrameCount();  // PresentWindow calls so far
 // Writes the last presented frame (the whole window, RGBA, top row first) as PNG; without a kept

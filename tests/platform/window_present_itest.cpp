@@ -121,6 +121,20 @@ TEST_F(WindowPresent, CaptureAtAFrameAndExitAfterFrames) {
   EXPECT_TRUE(Drain().empty());
 }
 
+TEST_F(WindowPresent, CaptureAtAListOfFrames) {
+  kvtest::TempDir dir;
+  plat::WindowHandle w = MakeWindow(40, 24);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(plat::FrameCapturePath("a/b.png", 7), "a/b-7.png");
+  const uint32_t base = plat::PresentedFrameCount();
+  plat::SetCaptureFrames(dir / "list.png", {base + 1, base + 3});
+  for (int frame = 1; frame <= 3; ++frame) plat::PresentBlackFrame();
+  plat::SetCaptureFrames("", {});
+  EXPECT_EQ(LoadPng(plat::FrameCapturePath(dir / "list.png", base + 1)).w, 40);
+  EXPECT_EQ(LoadPng(plat::FrameCapturePath(dir / "list.png", base + 3)).h, 24);
+  EXPECT_TRUE(kvtest::ReadBytes(plat::FrameCapturePath(dir / "list.png", base + 2)).empty());
+}
+
 TEST_F(WindowPresent, CaptureAtExitKeepsTheLastFrame) {
   kvtest::TempDir dir;
   plat::WindowHandle w = MakeWindow(48, 27);
