@@ -112,6 +112,8 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
     // Ask the running game to quit (it asks its player first), then start as usual.
     SendCommandToInstance(gWindowClassName, kCmdQuitFromOutside);
   }
+  // This is the only game writing the save folder now: what an interrupted write left goes.
+  if (gSaveFolder[0]) RemoveLeftoverWriteFiles(gSaveFolder);
   gInstance = instance;
   ParseCommandLine(commandLine);
   TimerCaps caps{1, 1000};

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -73,11 +74,31 @@ Line ParseLine(std::string text) {
   return line;
 }
 
-bool LoadDocument(const char* file, Document* doc) {
+// A file too large to be a settings file is damaged: reads give their defaults, and a write
+// first moves it aside under a name of its own ("<name>.damaged", then ".damaged1", ...) and then
+// starts a fresh file, so that nothing of the player's file is cut away.
+void SetDamagedFileAside(const char* file) {
+  for (int n = 0; n < 100; ++n) {
+    std::string aside = std::string(file) + ".damaged" + (n ? std::to_string(n) : std::string());
+    if (PathExists(aside.c_str())) continue;
+    const bool moved = MoveFile(file, aside.c_str());
+    std::string line = std::string(moved ? "settings file too large, kept aside as " : "settings file too large, cannot be moved aside: ") +
+                       (moved ? aside : std::string(file)) + "\n";
+    DebugOutput(line.c_str());
+    return;
+  }
+}
+
+bool LoadDocument(const char* file, Document* doc, bool forWrite = false) {
   File* f = OpenFile(file, kRead, kOpenExisting);
   if (!f) return false;
   int64_t size = FileSize(f);
-  std::string bytes(static_cast<size_t>(size < 0 ? 0 : size < kMaxProfileBytes ? size : kMaxProfileBytes), '\0');
+  if (size > kMaxProfileBytes) {
+    CloseFile(f);
+    if (forWrite) SetDamagedFileAside(file);
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(size < 0 ? 0 : size), '\0');
   int64_t got = ReadFile(f, bytes.data(), bytes.size());
   CloseFile(f);
   if (got < 0) return false;
@@ -96,10 +117,47 @@ bool LoadDocument(const char* file, Document* doc) {
   return true;
 }
 
-bool SaveDocument(const char* file, const Document& doc) {
+bool WriteDocument(const char* file, const Document& doc) {
   std::string bytes;
   for (const Line& line : doc.lines) bytes += line.text + doc.eol;
-  return WriteFileAtomic(file, bytes.data(), bytes.size());
+  if (WriteFileAtomic(file, bytes.data(), bytes.size())) return true;
+  DebugOutput((std::string("settings file cannot be replaced, the old one is kept: ") + file + "\n").c_str());
+  return false;
+}
+
+// The file held in memory between HoldProfileFile and ReleaseProfileFile.
+struct HeldFile {
+  bool active = false;
+  bool dirty = false;
+  bool existed = false;
+  std::string file;
+  Document doc;
+};
+
+HeldFile& Held() {
+  static HeldFile held;
+  return held;
+}
+
+bool IsHeld(const char* file) { return Held().active && Held().file == file; }
+
+// Under the profile lock: the document of file, from the held copy or from disk.
+bool LoadForUse(const char* file, Document* doc, bool forWrite = false) {
+  if (IsHeld(file)) {
+    *doc = Held().doc;
+    return Held().existed;
+  }
+  return LoadDocument(file, doc, forWrite);
+}
+
+bool SaveDocument(const char* file, const Document& doc) {
+  if (IsHeld(file)) {
+    Held().doc = doc;
+    Held().existed = true;
+    Held().dirty = true;
+    return true;
+  }
+  return WriteDocument(file, doc);
 }
 
 // Index of the section's header line, or -1. The first of equal sections is the one used.
@@ -170,11 +228,37 @@ uint32_t CopyList(const std::vector<std::string>& names, char* out, uint32_t siz
 
 }  // namespace
 
+bool HoldProfileFile(const char* file) {
+  if (!file) return false;
+  std::lock_guard<std::mutex> hold(ProfileLock());
+  HeldFile& held = Held();
+  if (held.active) return false;
+  held.doc = Document();
+  held.existed = LoadDocument(file, &held.doc, true);
+  if (!held.existed) held.doc = Document();
+  held.file = file;
+  held.dirty = false;
+  held.active = true;
+  return true;
+}
+
+bool ReleaseProfileFile(const char* file) {
+  if (!file) return false;
+  std::lock_guard<std::mutex> hold(ProfileLock());
+  HeldFile& held = Held();
+  if (!held.active || held.file != file) return false;
+  held.active = false;
+  const bool ok = !held.dirty || WriteDocument(file, held.doc);
+  held.doc = Document();
+  held.file.clear();
+  return ok;
+}
+
 bool ReadProfileValue(const char* section, const char* key, std::string* out, const char* file) {
   if (!section || !key || !file) return false;
   std::lock_guard<std::mutex> hold(ProfileLock());
   Document doc;
-  if (!LoadDocument(file, &doc)) return false;
+  if (!LoadForUse(file, &doc)) return false;
   long header = FindSection(doc, section);
   if (header < 0) return false;
   long at = FindKey(doc, header, key);
@@ -187,7 +271,7 @@ bool ProfileSectionExists(const char* section, const char* file) {
   if (!section || !file) return false;
   std::lock_guard<std::mutex> hold(ProfileLock());
   Document doc;
-  return LoadDocument(file, &doc) && FindSection(doc, section) >= 0;
+  return LoadForUse(file, &doc) && FindSection(doc, section) >= 0;
 }
 
 uint32_t GetProfileString(const char* section, const char* key, const char* def, char* out,
@@ -197,7 +281,7 @@ uint32_t GetProfileString(const char* section, const char* key, const char* def,
   Document doc;
   {
     std::lock_guard<std::mutex> hold(ProfileLock());
-    if (!file || !LoadDocument(file, &doc)) doc.lines.clear();
+    if (!file || !LoadForUse(file, &doc)) doc.lines.clear();
   }
   std::vector<std::string> names;
   if (!section) {
@@ -241,7 +325,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   if (!section || !file) return false;
   std::lock_guard<std::mutex> hold(ProfileLock());
   Document doc;
-  bool existed = LoadDocument(file, &doc);
+  bool existed = LoadForUse(file, &doc, true);
   long header = FindSection(doc, section);
   if (!key || (!value && header >= 0)) {
     if (header < 0) return true;  // nothing to delete
