@@ -31,6 +31,8 @@ char gSysSavePath[kPathSize] = "Sys.sav";
 int32_t gScriptPosition = 0;
 int32_t gLastMarked = 0;
 int32_t gLineCounter = 0;
+bool gReadFlagsLoaded = false;
+bool gVariablesLoaded = false;
 
 constexpr int32_t kReservedVariable = 99;
 
@@ -135,7 +137,12 @@ void SetSysSavePath(const char* folder) {
 
 const char* GetSysSavePath() { return gSysSavePath; }
 
-void LoadReadFlags(int32_t copy) { ReadBlock(copy ? gReadFlagsCopy : gReadFlags, kReadFlagsOffset, kReadFlagsSize); }
+void LoadReadFlags(int32_t copy) {
+  ReadBlock(copy ? gReadFlagsCopy : gReadFlags, kReadFlagsOffset, kReadFlagsSize);
+  if (!copy) gReadFlagsLoaded = true;
+}
+
+int32_t SystemSaveLoaded() { return gReadFlagsLoaded && gVariablesLoaded ? 1 : 0; }
 
 void LoadSeenFlags(int32_t copy) { ReadBlock(copy ? gSeenTablesCopy : gSeenTables, kSeenOffset, kSeenSize); }
 
@@ -149,6 +156,7 @@ void LoadSystemVariables(int32_t copy) {
               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   }
   vars[kReservedVariable] = 0;
+  if (!copy) gVariablesLoaded = true;
 }
 
 void SaveReadFlags() { WriteBlock(gReadFlags, kReadFlagsOffset, kReadFlagsSize); }

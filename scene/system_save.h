@@ -42,6 +42,9 @@ const char* GetSysSavePath();
 void LoadReadFlags(int32_t copy);
 void LoadSeenFlags(int32_t copy);
 void LoadSystemVariables(int32_t copy);
+// 1 once the live read bits and variables have been read from the file: before that, the blocks
+// in memory are empty and writing them would wipe the player's file (a start that fails).
+int32_t SystemSaveLoaded();
 void SaveReadFlags();
 void SaveSeenFlags();
 void SaveSystemVariables();

@@ -60,8 +60,9 @@ TEST(CoreInstance, WithoutAUsableFolderThereIsNothingToLock) {
   TempDir dir;
   ASSERT_TRUE(kvtest::WriteText(dir / "file", "x"));
   ScopedEnv runtime("KV_RUNTIME_DIR", (dir / "file").c_str());
-  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), 0u);
-  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), 0u);
+  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), plat::kErrorPathNotFound);  // the caller must say so
+  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), plat::kErrorPathNotFound);
+  EXPECT_FALSE(plat::AwaitInstanceMutex("Kovarine", 100));
   EXPECT_FALSE(plat::ListenForInstanceCommands("KovarineWnd"));
   EXPECT_FALSE(plat::SendCommandToInstance("KovarineWnd", 40005, 100));
   plat::ReleaseInstanceMutex();
