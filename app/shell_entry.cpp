@@ -142,7 +142,11 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
     return EndProgram(0);
   }
   if (mutexResult == kErrorAlreadyExists) {
-    if (emptyLine) return EndProgram(0);
+    if (emptyLine) {
+      // A quiet end for the player; the line says why for whoever started it from a terminal.
+      DebugLog("the game is already running; this start ends\n");
+      return EndProgram(0);
+    }
     // Ask the running game to quit (it asks its player first), then start once it has gone, as
     // the only game again: a game that stays (the player said No) or never answers keeps this
     // start from running beside it on the same saves.
