@@ -190,3 +190,34 @@ TEST_F(StartUp, ARunningGameThatStaysOrIsStoppedKeepsTheSecondStartOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The examples' game folder, built from tools/examples, plays as its comments say.
+TEST(ExampleGame, HelloPrintsItsCountTextAndTitle) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(system(("mkdir -p '" + dir / "docs" + "' '" + dir / "run" + "'").c_str()), 0);
+  kvtest::GameProcess run(std::string(KV_BINARY_DIR) + "/example-game", {"-", "hello", "-", "0"},
+                          {{"KV_HEADLESS", "1"},
+                           {"KV_DRIVEN_CLOCK", "1"},
+                           {"KV_EXIT_AFTER_FRAMES", "60"},
+                           {"KV_MSGBOX_LOG", dir / "boxes.txt"},
+                           {"KV_DOCUMENTS_DIR", dir / "docs"},
+                           {"KV_REGISTRY_FILE", dir / "registry.ini"},
+                           {"XDG_RUNTIME_DIR", dir / "run"}},
+                          dir / "stderr.txt");
+  ASSERT_EQ(run.Wait(), 0) << ReadText(dir / "stderr.txt");
+  std::vector<std::string> prints;
+  std::vector<std::string> scriptWarnings;
+  for (const std::string& line : kvtest::SplitLines(ReadText(dir / "boxes.txt"))) {
+    const size_t at = line.find("\tprint[");
+    if (at != std::string::npos) prints.push_back(line.substr(at + 1, line.find('\t', at + 1) - at - 1));
+    if (line.find("script_cn") != std::string::npos || line.find("hello") != std::string::npos) {
+      scriptWarnings.push_back(line);
+    }
+  }
+  EXPECT_EQ(prints, (std::vector<std::string>{"print[0]", "print[1]", "print[2]", "print[こんにちは、世界]", "print[例]"}));
+  EXPECT_TRUE(scriptWarnings.empty()) << scriptWarnings.front();
+}
+
+}  // namespace
