@@ -42,13 +42,13 @@ uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLen
     flags >>= 1;
     if ((flags & 0x100) == 0) {
       if (in >= inputLength) {
-        DebugLog("%s", SJIS("１"));
+        DebugLog("1");
         break;
       }
       flags = input[in++] | 0xFF00u;
     }
     if (in >= inputLength) {
-      DebugLog("%s", SJIS("２"));
+      DebugLog("2");
       break;
     }
     uint8_t c = input[in++];
@@ -64,7 +64,7 @@ uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLen
       continue;
     }
     if (in >= inputLength) {
-      DebugLog("%s", SJIS("３"));
+      DebugLog("3");
       break;
     }
     uint8_t c2 = input[in++];
