@@ -26,6 +26,7 @@ struct Line {
   LineKind kind;
   std::string name;  // section or key name, trimmed
   size_t valueStart; // kKey: where the value begins in text (after '='), npos when no '='
+  std::string ending;  // the line's own ending as read ("\r\n" or "\n"); empty: the file's
 };
 
 struct Document {
@@ -58,7 +59,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 Line ParseLine(std::string text) {
-  Line line{std::move(text), kOther, std::string(), std::string::npos};
+  Line line{std::move(text), kOther, std::string(), std::string::npos, std::string()};
   std::string_view t = Trim(line.text);
   if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
@@ -110,8 +111,15 @@ bool LoadDocument(const char* file, Document* doc, bool forWrite = false) {
     size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
     std::string text = bytes.substr(start, end - start);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+    // Each line keeps its own ending, so that a write of one key leaves every other line as it
+    // was, also in a file of mixed endings.
+    std::string ending = end < bytes.size() ? "\n" : "";
+    if (!text.empty() && text.back() == '\r') {
+      text.pop_back();
+      ending = "\r" + ending;
+    }
     doc->lines.push_back(ParseLine(std::move(text)));
+    doc->lines.back().ending = ending == "\r" ? "\r\n" : ending;
     start = end + 1;
   }
   return true;
@@ -119,7 +127,7 @@ bool LoadDocument(const char* file, Document* doc, bool forWrite = false) {
 
 bool WriteDocument(const char* file, const Document& doc) {
   std::string bytes;
-  for (const Line& line : doc.lines) bytes += line.text + doc.eol;
+  for (const Line& line : doc.lines) bytes += line.text + (line.ending.empty() ? doc.eol : line.ending);
   if (WriteFileAtomic(file, bytes.data(), bytes.size())) return true;
   DebugOutput((std::string("settings file cannot be replaced, the old one is kept: ") + file + "\n").c_str());
   return false;
@@ -160,8 +168,11 @@ bool SaveDocument(const char* file, const Document& doc) {
   return WriteDocument(file, doc);
 }
 
-// Index of the section's header line, or -1. The first of equal sections is the one used.
+// Index of the section's header line, or -1. The first of equal sections is the one used. The
+// caller's name is trimmed as the file's names are, so that a section or key written with blanks
+// around its name is found again.
 long FindSection(const Document& doc, std::string_view section) {
+  section = Trim(section);
   for (size_t i = 0; i < doc.lines.size(); ++i) {
     if (doc.lines[i].kind == kSection && SameName(doc.lines[i].name, section)) return static_cast<long>(i);
   }
@@ -176,6 +187,7 @@ size_t SectionEnd(const Document& doc, long header) {
 }
 
 long FindKey(const Document& doc, long header, std::string_view key) {
+  key = Trim(key);
   size_t end = SectionEnd(doc, header);
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
     if (doc.lines[i].kind == kKey && SameName(doc.lines[i].name, key)) return static_cast<long>(i);
@@ -351,7 +363,9 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   long at = FindKey(doc, header, key);
   if (at >= 0) {
     Line& line = doc.lines[static_cast<size_t>(at)];
+    std::string ending = std::move(line.ending);
     line = ParseLine(line.name + "=" + std::string(v));
+    line.ending = std::move(ending);
   } else {
     // After the section's last non-blank line, so that blank lines before the next section stay.
     size_t insert = SectionEnd(doc, header);

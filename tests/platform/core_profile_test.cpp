@@ -229,3 +229,31 @@ TEST(CoreProfile, LeftoverTemporaryFilesAreRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreProfile, EveryOtherLineKeepsItsOwnEnding) {
+  TempDir dir;
+  const std::string file = dir / "mixed.ini";
+  ASSERT_TRUE(WriteText(file, "[DEFAULT]\r\na=1\nb=2\r\n;note\r\r\n\r\r\nlast=9"));
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "a", "5", file.c_str()));
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=5\nb=2\r\n;note\r\r\n\r\r\nlast=9\r\n");
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "new", "1", file.c_str()));
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=5\nb=2\r\n;note\r\r\n\r\r\nlast=9\r\nnew=1\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreProfile, NamesWithBlanksAroundThemAreFoundAgain) {
+  TempDir dir;
+  const std::string file = dir / "blanks.ini";
+  EXPECT_TRUE(plat::WriteProfileString("Sec ", " key", "1", file.c_str()));
+  EXPECT_TRUE(plat::WriteProfileString("Sec ", " key", "2", file.c_str()));
+  EXPECT_EQ(plat::GetProfileInt("Sec ", " key", 0, file.c_str()), 2);
+  EXPECT_EQ(plat::GetProfileInt("Sec", "key", 0, file.c_str()), 2);
+  EXPECT_EQ(ReadText(file), "[Sec ]\r\nkey=2\r\n");  // one section, one key
+}
+
+}  // namespace
