@@ -126,6 +126,11 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
   CopyTextBounded(gStartDirectory, sizeof gStartDirectory, plat::GetCurrentDirectory().c_str());
   GetSaveFolder(5, gSaveFolder, 0);
   GetSaveFolder(5, gFirstEditionFolder, 1);
+  // A save folder that cannot be formed keeps settings and saves out of every folder, this
+  // session's play is not kept; the player is told instead of finding them gone later.
+  if (!gSaveFolder[0]) {
+    WarningBox(nullptr, "%s", SJIS("セーブフォルダを作れません。設定とセーブは保存されません。"));
+  }
   SetRegistryKeyPath("SoftWare\\Vesk\\Kovarine -Ambrel-");
   SetSysSavePath(gSaveFolder);
   LoadSettings(gSaveFolder);

@@ -242,6 +242,12 @@ bool RemoveDirectory(const char* path) {
   return !native.empty() && rmdir(native.c_str()) == 0;
 }
 
+bool IsSymbolicLink(const char* path) {
+  std::string native = ResolvePath(path);
+  struct stat st;
+  return !native.empty() && lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool DeleteFile(const char* path) {
   std::string native = ResolvePath(path);
   struct stat st;

@@ -51,6 +51,8 @@ constexpr uint32_t kAttrReparsePoint = 0x400;  // listings only: the entry is a 
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 uint32_t GetFileAttributes(const char* path);
 bool PathExists(const char* path);
+// True when the path names a symbolic link itself (not followed).
+bool IsSymbolicLink(const char* path);
 bool IsDirectory(const char* path);
 
 bool CreateDirectory(const char* path);     // one level; true when made or already a folder

@@ -71,6 +71,19 @@ TEST_F(StartUp, AnUnusableRuntimeFolderIsToldInABox) {
   EXPECT_NE(ReadText(dir_ / "boxes.txt").find("XDG_RUNTIME_DIR"), std::string::npos);
 }
 
+TEST_F(StartUp, ASaveFolderThatCannotBeFormedIsToldAndNothingLandsInTheGameFolder) {
+  auto env = Env();
+  env["KV_DOCUMENTS_DIR"] = dir_.path() + "/" + std::string(4100, 'd');
+  env["KV_MSGBOX_LOG"] = dir_ / "boxes.txt";
+  env["KV_EXIT_AFTER_FRAMES"] = "3";
+  kvtest::GameProcess run(Game(), {}, env, dir_ / "stderr.txt");
+  EXPECT_EQ(run.Wait(), 0) << ReadText(dir_ / "stderr.txt");
+  EXPECT_NE(ReadText(dir_ / "boxes.txt").find("セーブフォルダを作れません"), std::string::npos);
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListDirectory(Game().c_str(), &entries));
+  EXPECT_TRUE(entries.empty()) << entries.front().name;
+}
+
 TEST_F(StartUp, AStoredSizeTheScreenCannotShowStartsAtTheRuleSizeAndIsWrittenBack) {
   struct Case {
     const char* w;
