@@ -153,6 +153,7 @@ int RunMessageBoxOverlay(const std::string& caption, const std::string& text, ui
   OverlaySetInteractive(true);
   int answer = 0, idle = 0, focus = 0;
   for (;;) {
+    DeliverDueScriptedInput();
     PumpSdlEvents(PumpMode::kModal);
     if (!gWs.sdl) break;
     // An end request by signal takes the safe answer: the program then quits by its own path.
@@ -168,6 +169,7 @@ int RunMessageBoxOverlay(const std::string& caption, const std::string& text, ui
       drawn = true;
     }, true);
     if (!drawn || answer != 0) break;
+    NextPresentedFrame();  // the box's frame is shown: scripted input timed after it falls due
     if (SDL_WaitEventTimeout(nullptr, 16)) {
       idle = 0;
     } else if (IsHeadless() && ++idle > kHeadlessIdleFrames) {

@@ -234,3 +234,37 @@ TEST(ExampleGame, HelloPrintsItsCountTextAndTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quit question answered from the keyboard through the input script: N keeps the game, then
+// Tab, Left and Return press はい(Y) and the game ends by its quit path.
+TEST(MessageBoxKeys, TheQuitQuestionAnswersFromTheKeyboard) {
+  kvtest::TempDir dir;
+  ASSERT_EQ(system(("mkdir -p '" + dir / "docs" + "' '" + dir / "run" + "'").c_str()), 0);
+  ASSERT_TRUE(kvtest::WriteText(dir / "input.txt",
+                                "30 close\n"
+                                "31 key-down 78   # N\n31 key-up 78\n"
+                                "40 close\n"
+                                "41 key-down 9    # Tab: the focus to いいえ(N)\n41 key-up 9\n"
+                                "42 key-down 37   # Left: back to はい(Y)\n42 key-up 37\n"
+                                "43 key-down 13   # Return presses it\n43 key-up 13\n"));
+  kvtest::GameProcess run(std::string(KV_BINARY_DIR) + "/sample-game", {},
+                          {{"KV_HEADLESS", "1"},
+                           {"KV_DRIVEN_CLOCK", "1"},
+                           {"KV_MSGBOX_INTERACTIVE", "1"},
+                           {"KV_INPUT_SCRIPT", dir / "input.txt"},
+                           {"KV_MSGBOX_LOG", dir / "boxes.txt"},
+                           {"KV_DOCUMENTS_DIR", dir / "docs"},
+                           {"KV_REGISTRY_FILE", dir / "registry.ini"},
+                           {"XDG_RUNTIME_DIR", dir / "run"}},
+                          dir / "stderr.txt");
+  ASSERT_EQ(run.Wait(), 0) << ReadText(dir / "stderr.txt");
+  std::vector<std::string> answers;
+  for (const std::string& line : kvtest::SplitLines(ReadText(dir / "boxes.txt"))) {
+    if (line.find("退出游戏") != std::string::npos) answers.push_back(line.substr(line.rfind('\t') + 1));
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"7", "6"})) << ReadText(dir / "boxes.txt");
+}
+
+}  // namespace
