@@ -167,6 +167,12 @@ int WinMain(void* instance, void*, char* commandLine, int showCommand) {
                        : SJIS("起動中のゲームが応答しません。\nゲームを終了してから起動し直してください。"));
       return EndProgram(0);
     }
+    // The game that ended has written its settings back: they are read again, so that this game
+    // neither starts with nor writes back what the other one had before.
+    const int32_t movLvDefault = gMovLvDefault;
+    ResetSettings();
+    gMovLvDefault = movLvDefault;
+    LoadSettings(gSaveFolder);
   }
   // This is the only game writing the save folder now: what an interrupted write left goes.
   if (gSaveFolder[0]) RemoveLeftoverWriteFiles(gSaveFolder);

@@ -176,6 +176,31 @@ TEST_F(StartUp, ThreeStartsRunOneGameAtATime) {
   EXPECT_EQ(second.Wait(), 0);
 }
 
+// The first game changes a setting and writes it back as it ends; the second start, which read
+// the settings before the first had gone, reads them again and keeps the change.
+TEST_F(StartUp, ASecondStartKeepsWhatTheFirstWroteAtItsEnd) {
+  ASSERT_TRUE(kvtest::WriteText(dir_ / "input.txt", "5 command 40011\n"));  // text speed: instant
+  auto firstEnv = Env();
+  std::string yes = "6";  // also for the warnings of the empty game folder
+  for (int i = 0; i < 40; ++i) yes += ",6";
+  firstEnv["KV_MSGBOX_ANSWERS"] = yes;
+  firstEnv["KV_INPUT_SCRIPT"] = dir_ / "input.txt";
+  firstEnv["KV_CAPTURE_PNG"] = dir_ / "first-ready.png";
+  firstEnv["KV_CAPTURE_AT"] = "10";
+  kvtest::GameProcess first(Game(), {}, firstEnv, dir_ / "first.txt");
+  ASSERT_TRUE(kvtest::AwaitFile(dir_ / "first-ready.png")) << ReadText(dir_ / "first.txt");
+  auto secondEnv = Env();
+  secondEnv["KV_CAPTURE_PNG"] = dir_ / "second-ready.png";
+  secondEnv["KV_CAPTURE_AT"] = "2";
+  kvtest::GameProcess second(Game(), {"a", "b"}, secondEnv, dir_ / "second.txt");
+  EXPECT_EQ(first.Wait(), 0) << ReadText(dir_ / "first.txt");
+  EXPECT_EQ(ValueOf(Folder() + "/SYSTEM.ini", "msg_wait"), "0");
+  ASSERT_TRUE(kvtest::AwaitFile(dir_ / "second-ready.png")) << ReadText(dir_ / "second.txt");
+  second.Signal(SIGTERM);
+  EXPECT_EQ(second.Wait(), 0);
+  EXPECT_EQ(ValueOf(Folder() + "/SYSTEM.ini", "msg_wait"), "0");
+}
+
 TEST_F(StartUp, ARunningGameThatStaysOrIsStoppedKeepsTheSecondStartOut) {
   auto firstEnv = Env("d1");
   firstEnv["KV_MSGBOX_ANSWERS"] = "7";  // No to the quit question: the first stays
