@@ -106,6 +106,18 @@ TEST_F(StartUp, AStoredSizeTheScreenCannotShowStartsAtTheRuleSizeAndIsWrittenBac
   }
 }
 
+TEST_F(StartUp, WhatAnInterruptedWriteLeftIsRemovedAtTheNextStart) {
+  ASSERT_EQ(system(("mkdir -p '" + Folder() + "'").c_str()), 0);
+  ASSERT_TRUE(kvtest::WriteText(Folder() + "/.kv-write-Ab3dE9", "half a settings file"));
+  ASSERT_TRUE(kvtest::WriteText(Folder() + "/SYSTEM.ini", "[DEFAULT]\r\nbgm_vol=77\r\n"));
+  auto env = Env();
+  env["KV_EXIT_AFTER_FRAMES"] = "3";
+  kvtest::GameProcess run(Game(), {}, env, dir_ / "stderr.txt");
+  ASSERT_EQ(run.Wait(), 0) << ReadText(dir_ / "stderr.txt");
+  EXPECT_FALSE(plat::PathExists((Folder() + "/.kv-write-Ab3dE9").c_str()));
+  EXPECT_EQ(ValueOf(Folder() + "/SYSTEM.ini", "bgm_vol"), "77");
+}
+
 TEST_F(StartUp, FullScreenHeadlessPresentsItsFrames) {
   struct Case {
     const char* screen;
