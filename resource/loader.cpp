@@ -44,26 +44,16 @@ bool ReadInstallDir(char (&prefix)[res::kPathSize]) {
   return true;
 }
 
-// The "buf" copy writes a file named by game data: only plain relative names, never one that
-// climbs out with "..", starts at the root or names a drive.
-bool IsSafeRelativeName(const char* s) {
-  if (!s || !*s || res::IsSeparator(s[0])) return false;
-  if (((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':') return false;
-  const auto* p = reinterpret_cast<const uint8_t*>(s);
-  size_t partStart = 0;
-  for (size_t i = 0;; ) {
-    if (p[i] == 0 || res::IsSeparator(static_cast<char>(p[i]))) {
-      if (i - partStart == 2 && p[partStart] == '.' && p[partStart + 1] == '.') return false;
-      if (p[i] == 0) return true;
-      partStart = ++i;
-      continue;
-    }
-    i += res::IsLeadByte(p[i]) && p[i + 1] ? 2 : 1;
-  }
+uint32_t TryPack(const Path& pack, const char* name, uint8_t** out) {
+  return pack.ok ? LoadResourcePackEntry(pack.text, name, out) : 0;
 }
 
-// Nor may the copy be led elsewhere by a link: "buf" itself, every folder on the way down to the
-// copy and the copy's own name must be plain entries.
+int32_t FindInPack(const Path& pack, const char* name) {
+  return pack.ok ? FindResourcePackEntry(pack.text, name) : 0;
+}
+
+// Nor may the "buf" copy be led elsewhere by a link: "buf" itself, every folder on the way down
+// to the copy and the copy's own name must be plain entries.
 bool BufPathHasNoLinks(const char* folder, const char* name) {
   const Path buf = MakePath("%s\\buf", folder);
   if (!buf.ok || plat::IsSymbolicLink(buf.text)) return false;
@@ -80,15 +70,23 @@ bool BufPathHasNoLinks(const char* folder, const char* name) {
   }
 }
 
-uint32_t TryPack(const Path& pack, const char* name, uint8_t** out) {
-  return pack.ok ? LoadResourcePackEntry(pack.text, name, out) : 0;
-}
-
-int32_t FindInPack(const Path& pack, const char* name) {
-  return pack.ok ? FindResourcePackEntry(pack.text, name) : 0;
-}
-
 }  // namespace
+
+bool IsSafeRelativeName(const char* s) {
+  if (!s || !*s || res::IsSeparator(s[0])) return false;
+  if (((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':') return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(s);
+  size_t partStart = 0;
+  for (size_t i = 0;; ) {
+    if (p[i] == 0 || res::IsSeparator(static_cast<char>(p[i]))) {
+      if (i - partStart == 2 && p[partStart] == '.' && p[partStart + 1] == '.') return false;
+      if (p[i] == 0) return true;
+      partStart = ++i;
+      continue;
+    }
+    i += res::IsLeadByte(p[i]) && p[i + 1] ? 2 : 1;
+  }
+}
 
 uint32_t LoadFile(const char* folder, const char* name, uint8_t** out) {
   *out = nullptr;
