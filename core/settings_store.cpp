@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/system_figures.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 SettingsBlock gSettings;
@@ -176,7 +177,11 @@ void ReadKeys(const KeyList& list, int32_t sizeW, int32_t sizeH) {
 void WriteKeys(const KeyList& list) {
   const bool held = gIniPath[0] && plat::HoldProfileFile(gIniPath);
   for (int n = 0; n < list.count; ++n) WriteIniInt(list.keys[n].key, list.keys[n].Get(), kSection, nullptr);
-  if (held && !plat::ReleaseProfileFile(gIniPath)) DebugLog("settings not written: %s\n", gIniPath);
+  // A file that cannot be replaced (a full disk, a read-only folder) keeps its old settings; the
+  // player is told which one.
+  if (held && !plat::ReleaseProfileFile(gIniPath)) {
+    WarningBox(nullptr, SJIS("設定ファイルを書き換えられません。前の設定が残ります。\n%s"), gIniPath);
+  }
 }
 
 // The window system's own limit on a window's side, beside the screen's size.

@@ -229,12 +229,19 @@ TEST_F(SettingsTest, AFailedWriteBackKeepsEachFileWhole) {
   const std::string d3d = ReadText(dir_ / "D3D.ini"), system = ReadText(dir_ / "SYSTEM.ini");
   gSettings.bgmVolume = 10;
   gSettings.vsync = 1;
+  plat::SetScriptedMessageBoxAnswers({});
   for (int step : {plat::kAtomicWriteFailWrite, plat::kAtomicWriteFailSync, plat::kAtomicWriteFailRename}) {
+    plat::ClearShownMessageBoxes();
     plat::SetAtomicWriteFailure(step);
     SaveSettings(dir_.path().c_str());
     plat::SetAtomicWriteFailure(plat::kAtomicWriteNoFailure);
     EXPECT_EQ(ReadText(dir_ / "D3D.ini"), d3d);
     EXPECT_EQ(ReadText(dir_ / "SYSTEM.ini"), system);
+    // The player is told, once for each file.
+    ASSERT_EQ(plat::ShownMessageBoxes().size(), 2u);
+    EXPECT_NE(plat::ShownMessageBoxes()[0].text.find("設定ファイルを書き換えられません"), std::string::npos);
+    EXPECT_NE(plat::ShownMessageBoxes()[0].text.find("D3D.ini"), std::string::npos);
+    EXPECT_NE(plat::ShownMessageBoxes()[1].text.find("SYSTEM.ini"), std::string::npos);
   }
   SaveSettings(dir_.path().c_str());
   EXPECT_EQ(ValueOf(dir_ / "SYSTEM.ini", "bgm_vol"), "10");

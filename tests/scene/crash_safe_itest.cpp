@@ -95,6 +95,7 @@ class CrashSafeTest : public ::testing::Test {
   void SetUp() override {
     ResetSettings();
     plat::SetScreenSizeOverride(1920, 1080);
+    plat::SetScriptedMessageBoxAnswers({});  // the full file system's warnings take their answer at once
     SetSysSavePath(dir_.path().c_str());
   }
   void TearDown() override { plat::SetScreenSizeOverride(0, 0); }
