@@ -67,13 +67,21 @@ int32_t D3dIniGeneration(const std::string& folder) {
   return (w == h && vsync == (w & 1)) ? w : -1;
 }
 
-int32_t SysSaveGeneration(const std::string& folder) {
+// The read block and the variable block are written one after the other (two replacements of
+// the file), so each block by itself is of one generation; the two may differ.
+int32_t SysSaveReadGeneration(const std::string& folder) {
   const std::vector<uint8_t> f = kvtest::ReadBytes(folder + "/Sys.sav");
   if (f.size() != kSysSaveSize) return -1;
-  const uint8_t g = f[0];
   for (uint32_t i = 0; i < kReadFlagsSize; ++i) {
-    if (f[i] != g) return -1;
+    if (f[i] != f[0]) return -1;
   }
+  return f[0];
+}
+
+int32_t SysSaveVariableGeneration(const std::string& folder) {
+  const std::vector<uint8_t> f = kvtest::ReadBytes(folder + "/Sys.sav");
+  if (f.size() != kSysSaveSize) return -1;
+  const uint8_t g = f[kSysVarOffset];
   for (int32_t i = 0; i < kSysVarCount; ++i) {
     if (i != 99 && f[kSysVarOffset + 4 * i] != g) return -1;
   }
@@ -126,7 +134,8 @@ TEST_F(CrashSafeTest, KillDuringWritesLeavesEveryFileOldOrNew) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     close(report[0]);
-    for (int32_t g : {SystemIniGeneration(dir_.path()), D3dIniGeneration(dir_.path()), SysSaveGeneration(dir_.path())}) {
+    for (int32_t g : {SystemIniGeneration(dir_.path()), D3dIniGeneration(dir_.path()),
+                      SysSaveReadGeneration(dir_.path()), SysSaveVariableGeneration(dir_.path())}) {
       EXPECT_TRUE(g == 1 || g == 2 || g == 3) << "round " << round << ": a file holds a mix (" << g << ")";
     }
     // The next start removes what the killed write left.
