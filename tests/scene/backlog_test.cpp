@@ -194,3 +194,31 @@ TEST_F(BacklogTest, WithoutBgmTheMeterFollowsTheLoudestPlayingEffect) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST_F(BacklogTest, ThePlateFollowsTheViewAndComesBackOnClose) {
+  OpenMessageWindow(0, 0, 0);  // Aoi
+  for (int i = 0; i < 5; ++i) {
+    if (i == 4) OpenMessageWindow(2, 0, 0);  // Ren speaks the newest page
+    AddMessageText(("page " + std::to_string(i)).c_str(), 2);
+    ASSERT_TRUE(RunTo(kWindowPageWait));
+    if (i < 4) Step({kInputDecide});
+  }
+  OpenView();
+  EXPECT_STREQ(gMessageWindow.speakerName, "Ren") << "the newest entry's name";
+  EXPECT_EQ(gMessageWindow.plateSlide, 10) << "mode 1 slides";
+  Step({kInputWheelUp});
+  EXPECT_EQ(gBacklog.scroll, 1);
+  EXPECT_STREQ(gMessageWindow.speakerName, "Aoi") << "the new top entry's name";
+  Step({kInputCancel});
+  EXPECT_EQ(gMessageWindow.state, kWindowPageWait);
+  EXPECT_EQ(gCalls.se[2], 1);
+  EXPECT_STREQ(gMessageWindow.speakerName, "Ren") << "entry 0's name again";
+  for (int r = 0; r < 4; ++r) EXPECT_FALSE(gObjects[kBacklogRow + r].Visible);
+  EXPECT_FALSE(gObjects[kBacklogUp].InUse);
+}
+
+}  // namespace
+}  // namespace kvtest
