@@ -14,7 +14,9 @@
 #include "lib/script_asm.h"
 #include "lib/script_tables.h"
 #include "platform/text.h"
+#include "scene/choices.h"
 #include "scene/commands.h"
+#include "scene/input_state.h"
 #include "scene/game.h"
 #include "scene/script_host.h"
 #include "scene/system_save.h"
@@ -135,6 +137,32 @@ TEST_F(CommandsTest, EachRowTakesItsArgumentsInOrderAndWaitsByItsShape) {
     DestroyGameScript();
   }
   EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : plat::Cp932ToUtf8(Boxes()[0]));
+}
+
+TEST_F(CommandsTest, ShowChoicesHoldsMinusOneUntilAPickThenGivesItsIndex) {
+  PutBackground(1, 0x404040);  // "sys_00200.tga" stands in for the choice's frame picture
+  std::filesystem::copy_file(dir_ / "bak/B000010.tga", dir_ / "gcn/sys_00200.tga");
+  Play(" str \"a\"\n int 990\n int 0\n int 0\n call AVG_AddChoice\n"
+       " str \"b\"\n int 990\n int 0\n int 0\n call AVG_AddChoice\n"
+       " gref 1\n int 1\n call AVG_ShowChoices\n op =\n op discard");
+  for (int n = 0; n < 40; ++n) {
+    RunScript(gScriptVm);
+    ChoiceFrame();
+  }
+  ScriptVM* vm = gScriptVm;
+  while (vm->child) vm = vm->child;
+  EXPECT_EQ(vm->call.retInt, -1);
+  EXPECT_EQ(vm->call.again, 1u);
+  EXPECT_EQ(GetGlobalInt("after"), 0);
+  gInputState[kInputDigit0 + 2] = 1;  // the key 2: the second option
+  ChoiceFrame();
+  gInputState[kInputDigit0 + 2] = 0;
+  for (int n = 0; n < 60 && GetGlobalInt("after") == 0; ++n) {
+    RunScript(gScriptVm);
+    ChoiceFrame();
+  }
+  EXPECT_EQ(GetGlobalInt("out"), 1);
+  EXPECT_EQ(GetGlobalInt("after"), 1);
 }
 
 TEST_F(CommandsTest, PicturesFollowTheTitleWord) {
