@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "menus/saveslot.h"
 #include "menus/saveslot_layout.h"
+#include "scene/overlay_layers.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "scene/script_host.h"
@@ -198,6 +199,14 @@ TEST_F(SaveSlotTest, DamagedSlotsLeaveTheGameAsItIs) {
   std::memset(unterminated.data() + slot_layout::kSnapshot + slot_layout::kStageNames, 'a', 32);
   std::vector<uint8_t> climbing = good;
   std::memcpy(climbing.data() + slot_layout::kSnapshot + slot_layout::kStageNames + 32, "..\\x.amp", 9);
+  std::vector<uint8_t> overlay = good;  // layer 5's folder climbs out of the game
+  std::memcpy(overlay.data() + slot_layout::kSnapshot + slot_layout::kOverlayLayers + 5 * slot_layout::kOverlayRecordSize +
+                  offsetof(OverlayLayer, folder),
+              "../x", 5);
+  std::vector<uint8_t> overlayName = good;  // layer 31's file name fills its field unterminated
+  std::memset(overlayName.data() + slot_layout::kSnapshot + slot_layout::kOverlayLayers +
+                  31 * slot_layout::kOverlayRecordSize,
+              'b', 32);
   std::vector<uint8_t> kind1 = good;
   kind1[0] = 1;
   const struct {
@@ -210,6 +219,8 @@ TEST_F(SaveSlotTest, DamagedSlotsLeaveTheGameAsItIs) {
       {"chain image damaged", withByte(kSlotFixedSize + 1, 0xEE)},
       {"unterminated name", unterminated},
       {"climbing name", climbing},
+      {"climbing overlay folder", overlay},
+      {"unterminated overlay name", overlayName},
       {"older layout", kind1},
   };
   ScriptVM* running = gScriptVm;
