@@ -14,6 +14,7 @@
 #include "lib/script_asm.h"
 #include "lib/script_tables.h"
 #include "platform/text.h"
+#include "menus/saveslot.h"
 #include "scene/choices.h"
 #include "scene/commands.h"
 #include "scene/input_state.h"
@@ -163,6 +164,38 @@ TEST_F(CommandsTest, ShowChoicesHoldsMinusOneUntilAPickThenGivesItsIndex) {
   }
   EXPECT_EQ(GetGlobalInt("out"), 1);
   EXPECT_EQ(GetGlobalInt("after"), 1);
+}
+
+TEST_F(CommandsTest, ASlotSavedMidStoryBringsTheStageBack) {
+  PutBackground(20, 0x802020);
+  std::filesystem::create_directories(dir_ / "save");
+  std::snprintf(gSaveFolder, sizeof gSaveFolder, "%s", (dir_ / "save").c_str());
+  Play(" int 1\n int 1\n int 0\n int 1\n int 0\n int 0\n int 0\n float 1280.0\n float 720.0\n call AVG_ShowBackground\n"
+       " int 0\n int 1\n int 1\n int 0\n int 3\n int 0\n int 255\n int 128\n call AVG_ShowChara\n"
+       " int 0\n int 1000\n int 0\n int 1\n int 4\n call AVG_Quake\n"
+       " int 100000\n int 0\n int 1\n call AVG_Wait");
+  for (int n = 0; n < 8; ++n) {
+    RunScript(gScriptVm);
+    Step();
+  }
+  ASSERT_TRUE(CharaExists(0));
+  ASSERT_EQ(WriteSaveSlot(1), 1);
+  // The scene changes: another background, the character gone, no quake.
+  ShowBackground(20, -1, 0, 0, 0, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0);
+  HideChara(0, 3, 0);
+  StopQuake();
+  Step(3);
+  ASSERT_EQ(gStageViewState.number, 20);
+  ASSERT_EQ(LoadSaveSlot(1, 0), 1);
+  Step(3);
+  EXPECT_EQ(gStageViewState.number, 10);
+  EXPECT_TRUE(CharaExists(0));
+  EXPECT_EQ(gStageViewState.quakeActive, 1);  // the endless quake started again
+  // The script goes on waiting where it was saved.
+  ScriptVM* vm = gScriptVm;
+  while (vm->child) vm = vm->child;
+  EXPECT_EQ(vm->call.again, 1u);
+  EXPECT_EQ(GetGlobalInt("after"), 0);
 }
 
 TEST_F(CommandsTest, PicturesFollowTheTitleWord) {
