@@ -82,6 +82,14 @@ void Finish(int32_t object) {
   SetObjectLayers(object, kLayerMask);
 }
 
+// A sprite object starts without colour and scale: it takes the record's (neutral tone, alpha
+// 255, scale 1), or it would not show.
+void FinishSprite(int32_t object) {
+  Finish(object);
+  SetObjectColor(object, 255, 128, 128, 128);
+  SetObjectScale(object, 1.0f);
+}
+
 bool RefuseNames(const char* caller, const char* name, const char* toneName, const char* folder) {
   if (Fits(name, 32) && Fits(toneName, 32) && Fits(folder, 8)) return false;
   DebugLog("%s: a name is too long [%s]\n", caller, name ? name : "");
@@ -157,13 +165,13 @@ void OpenOverlayAnimation(int32_t i, const char* name, int32_t priority, const c
   const int32_t file = kOverlaySpriteFile + i;
   LoadSpriteFile(file, name, 1, 0, 0, toneName && toneName[0] ? toneName : nullptr, nullptr, level, folder);
   CreateSpriteObject(First(i), file, 0, 1, priority + kOverlayFrontBase, 1, 0, 1, 0);
-  Finish(First(i));
+  FinishSprite(First(i));
   gFrameResetRequest = 1;
   if (single == 0) {
     PlaceInScene(First(i), priority, 0);
     // The second copy plays the same file, driven with the first.
     CreateSpriteObject(Second(i), file, 0, 1, priority, 1, 0, 1, 0);
-    Finish(Second(i));
+    FinishSprite(Second(i));
     PlaceInScene(Second(i), priority, 1);
   }
   OverlayLayer& r = gOverlayLayers[i];

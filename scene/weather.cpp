@@ -427,6 +427,8 @@ void StartWeather(int32_t startWord, int32_t driftX, int32_t speedY, int32_t spr
     CreateSpriteObject(kWeatherObject, kWeatherSpriteFile, 0, 1, kWeatherFrontPriority, 1, 0, 0, 0);
     MoveObject(kWeatherObject, 640.0f, 360.0f);
     SetObjectScale(kWeatherObject, 2.0f);
+    // A sprite object starts without colour: neutral, or the rain would not show.
+    SetObjectColor(kWeatherObject, 255, 128, 128, 128);
     return;
   }
   if (w.kind == 1) {

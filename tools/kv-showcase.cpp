@@ -14,6 +14,7 @@
 #include "lib/showcase_input.h"
 #include "lib/showcase_movie.h"
 #include "lib/showcase_stage.h"
+#include "lib/showcase_weather.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -33,6 +34,7 @@ intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
 int main(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--input")) return kvtool::RunInputShowcase(argc - 1, argv + 1);
   if (kvtool::WantsStageShowcase(argc, argv)) return kvtool::RunStageShowcase(argc, argv);
+  if (kvtool::WantsWeatherShowcase(argc, argv)) return kvtool::RunWeatherShowcase(argc, argv);
   long frames = -1;
   std::string png;
   for (int i = 1; i < argc; ++i) {

@@ -290,11 +290,15 @@ TEST_F(OverlayTest, PixelsInFrontAndInTheScene) {
   SetOverlayLayerPos(0, 100, 100);
   Image(1, "b.tga", 5, 0);
   SetOverlayLayerPos(1, 400, 300);
+  OpenOverlayAnimation(2, "x.ani", 0, "", 256, nullptr, 1);
+  SetOverlayLayerPos(2, 700, 100);
+  UpdateAnimations(60);
   std::vector<uint32_t> px = Render();
   ASSERT_FALSE(px.empty());
   EXPECT_EQ(At(px, 110, 110), 0xFF0000u);
   EXPECT_EQ(At(px, 410, 305), 0x00FF00u) << "the scene copy shows in the current buffer";
   EXPECT_EQ(At(px, 600, 600), 0x101010u);
+  EXPECT_EQ(At(px, 730, 120), 0xFF0000u) << "an animation layer shows at its neutral tone";
 }
 
 }  // namespace
