@@ -284,5 +284,21 @@ TEST_F(WeatherTest, SnapshotRoundTrip) {
   EXPECT_EQ(gWeather.active, 0);
 }
 
+// A damaged block: huge speeds and spreads move the particles far off the screen without leaving
+// the number ranges (the sanitizer build checks every conversion).
+TEST_F(WeatherTest, HugeSavedValuesStayInRange) {
+  for (int32_t kind = 1; kind <= 6; ++kind) {
+    std::vector<uint8_t> snap(kSceneSnapshotSize, 0);
+    const int32_t words[7] = {1, kind, 2147483000, 2147483000, 400, kind % 3, 2147483647};
+    for (int32_t k = 0; k < 7; ++k) PutLe32(&snap[kSnapWeather + 4 * k], static_cast<uint32_t>(words[k]));
+    RestoreWeatherState(snap.data());
+    Frames(20);
+    SetWeatherSpeedY(-2147483000);
+    Frames(20);
+    EXPECT_LE(gWeather.liveCount, 400) << kind;
+    EXPECT_EQ(gWeather.liveCount, Active()) << kind;
+  }
+}
+
 }  // namespace
 }  // namespace kvtest
