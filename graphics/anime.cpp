@@ -17,7 +17,7 @@ bool FileLoaded(int32_t file) { return file >= 0 && file < kSpriteFileCount && g
 
 // The two display checks every operation makes, with its operation number (none for 0).
 SpriteDisplay* CheckedDisplay(int32_t display, int32_t operation) {
-  char suffix[8] = "";
+  char suffix[12] = "";
   if (operation > 0) std::snprintf(suffix, sizeof suffix, "%d", operation);
   if (display < 0 || display >= kSpriteDisplayCount) {
     DebugLog(SJIS("スプライト制御バッファの指定に誤りがあります%s[%d]\n"), suffix, display);

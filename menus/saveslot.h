@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/globals.h"
 #include "platform/local_time.h"
 
 // Builds the save folder into out (260 bytes): documents\Vesk\<edition> (created), or with
@@ -18,7 +19,6 @@ void GetSaveFolder(int32_t shellFolder, char* out, int32_t firstEdition);
 inline constexpr int32_t kThumbnailSide = 128;
 inline constexpr uint32_t kThumbnailBytes = kThumbnailSide * kThumbnailSide * 4;
 inline constexpr uint32_t kSlotHeaderSize = 65624;
-inline constexpr uint32_t kSceneSnapshotSize = 9268;
 inline constexpr uint32_t kSlotFixedSize = 79060;
 inline constexpr uint32_t kSceneSnapshotV1Size = 9040;
 inline constexpr uint32_t kSlotFixedSizeV1 = 82132;

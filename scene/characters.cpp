@@ -486,15 +486,15 @@ void SaveCharaState(uint8_t* snapshot) {
   uint8_t* p = snapshot + kSnapCharas;
   for (int32_t s = 0; s < kCharaSlotCount; ++s) {
     const CharaSlot& c = gCharaSlots[s];
-    PutLe16(p + kCharaColInUse + 2 * s, c.inUse);
-    PutLe16(p + kCharaColNumber + 2 * s, static_cast<uint16_t>(c.number));
-    PutLe32(p + kCharaColPose + 4 * s, c.pose);
-    PutLe16(p + kCharaColXIsFloat + 2 * s, c.xIsFloat);
-    PutLe32(p + kCharaColPreset + 4 * s, static_cast<uint32_t>(static_cast<int32_t>(c.preset)));
-    PutLeF32(p + kCharaColXOffset + 4 * s, c.xOffset);
-    PutLe32(p + kCharaColPriority + 4 * s, static_cast<uint32_t>(static_cast<int32_t>(c.priority)));
-    PutLe32(p + kCharaColGrey + 4 * s, c.red);
-    PutLe32(p + kCharaColAlpha + 4 * s, c.alpha);
+    snap::PutLe16(p + kCharaColInUse + 2 * s, c.inUse);
+    snap::PutLe16(p + kCharaColNumber + 2 * s, static_cast<uint16_t>(c.number));
+    snap::PutLe32(p + kCharaColPose + 4 * s, c.pose);
+    snap::PutLe16(p + kCharaColXIsFloat + 2 * s, c.xIsFloat);
+    snap::PutLe32(p + kCharaColPreset + 4 * s, static_cast<uint32_t>(static_cast<int32_t>(c.preset)));
+    snap::PutLeF32(p + kCharaColXOffset + 4 * s, c.xOffset);
+    snap::PutLe32(p + kCharaColPriority + 4 * s, static_cast<uint32_t>(static_cast<int32_t>(c.priority)));
+    snap::PutLe32(p + kCharaColGrey + 4 * s, c.red);
+    snap::PutLe32(p + kCharaColAlpha + 4 * s, c.alpha);
   }
 }
 

@@ -32,18 +32,18 @@ void SaveBgViewState(uint8_t* snapshot) {
   const StageViewState& s = gStageViewState;
   const int32_t b = s.currentBuffer & 1;
   uint8_t* p = snapshot + kSnapView;
-  PutLe32(p + 0, static_cast<uint32_t>(s.shown));
-  PutLe32(p + 4, static_cast<uint32_t>(s.panTargetX[b]));
-  PutLe32(p + 8, static_cast<uint32_t>(s.panTargetY[b]));
-  PutLeF32(p + 12, s.zoomTargetX[b]);
-  PutLeF32(p + 16, s.zoomTargetY[b]);
+  snap::PutLe32(p + 0, static_cast<uint32_t>(s.shown));
+  snap::PutLe32(p + 4, static_cast<uint32_t>(s.panTargetX[b]));
+  snap::PutLe32(p + 8, static_cast<uint32_t>(s.panTargetY[b]));
+  snap::PutLeF32(p + 12, s.zoomTargetX[b]);
+  snap::PutLeF32(p + 16, s.zoomTargetY[b]);
   float r = Finite(s.rotationTarget[b], 0.0f);
-  PutLe32(p + 20, static_cast<uint32_t>(r > 1e9f || r < -1e9f ? 0 : static_cast<int32_t>(r)));
-  PutLe32(p + 24, static_cast<uint32_t>(s.kind));
-  PutLe32(p + 28, static_cast<uint32_t>(s.number));
-  PutLe32(snapshot + kSnapTimeOfDay, static_cast<uint32_t>(s.timeOfDay));
-  PutLe32(snapshot + kSnapFilterLevels, static_cast<uint32_t>(s.bgFilterLevel));
-  PutLe32(snapshot + kSnapFilterLevels + 4, static_cast<uint32_t>(s.charaFilterLevel));
+  snap::PutLe32(p + 20, static_cast<uint32_t>(r > 1e9f || r < -1e9f ? 0 : static_cast<int32_t>(r)));
+  snap::PutLe32(p + 24, static_cast<uint32_t>(s.kind));
+  snap::PutLe32(p + 28, static_cast<uint32_t>(s.number));
+  snap::PutLe32(snapshot + kSnapTimeOfDay, static_cast<uint32_t>(s.timeOfDay));
+  snap::PutLe32(snapshot + kSnapFilterLevels, static_cast<uint32_t>(s.bgFilterLevel));
+  snap::PutLe32(snapshot + kSnapFilterLevels + 4, static_cast<uint32_t>(s.charaFilterLevel));
   PutName(snapshot + kSnapNames, s.bgToneMap);
   PutName(snapshot + kSnapNames + 32, s.bgToneCurve);
   PutName(snapshot + kSnapNames + 64, s.charaToneCurve);
@@ -54,25 +54,25 @@ void SaveQuakeState(uint8_t* snapshot) {
   uint8_t* p = snapshot + kSnapQuake;
   std::memset(p, 0, 24);
   if (!s.quakeActive || s.quakeDuration != 0) return;  // only an endless quake comes back
-  PutLe32(p + 0, static_cast<uint32_t>(s.quakeActive));
-  PutLe32(p + 4, static_cast<uint32_t>(s.quakeDirection));
-  PutLe32(p + 8, static_cast<uint32_t>(s.quakeAmplitude));
-  PutLe32(p + 12, static_cast<uint32_t>(s.quakeShape));
-  PutLe32(p + 16, static_cast<uint32_t>(s.quakeDuration));
-  PutLe32(p + 20, static_cast<uint32_t>(s.quakeSpeed));
+  snap::PutLe32(p + 0, static_cast<uint32_t>(s.quakeActive));
+  snap::PutLe32(p + 4, static_cast<uint32_t>(s.quakeDirection));
+  snap::PutLe32(p + 8, static_cast<uint32_t>(s.quakeAmplitude));
+  snap::PutLe32(p + 12, static_cast<uint32_t>(s.quakeShape));
+  snap::PutLe32(p + 16, static_cast<uint32_t>(s.quakeDuration));
+  snap::PutLe32(p + 20, static_cast<uint32_t>(s.quakeSpeed));
 }
 
 void SaveColorToneState(uint8_t* snapshot) {
-  for (int i = 0; i < 3; ++i) PutLe32(snapshot + kSnapTone + 4 * i, static_cast<uint32_t>(gStageViewState.toneFrom[i]));
+  for (int i = 0; i < 3; ++i) snap::PutLe32(snapshot + kSnapTone + 4 * i, static_cast<uint32_t>(gStageViewState.toneFrom[i]));
 }
 
 void SaveCalendarState(uint8_t* snapshot) {
   const StageViewState& s = gStageViewState;
   uint8_t* p = snapshot + kSnapCalendar;
-  PutLe32(p + 0, static_cast<uint32_t>(s.calendarYear));
-  PutLe32(p + 4, static_cast<uint32_t>(s.calendarMonth));
-  PutLe32(p + 8, static_cast<uint32_t>(s.calendarDay));
-  PutLe32(p + 12, static_cast<uint32_t>(s.calendarWeekday));
+  snap::PutLe32(p + 0, static_cast<uint32_t>(s.calendarYear));
+  snap::PutLe32(p + 4, static_cast<uint32_t>(s.calendarMonth));
+  snap::PutLe32(p + 8, static_cast<uint32_t>(s.calendarDay));
+  snap::PutLe32(p + 12, static_cast<uint32_t>(s.calendarWeekday));
 }
 
 void SaveStageSnapshot(uint8_t* snapshot) {
@@ -85,9 +85,9 @@ void SaveStageSnapshot(uint8_t* snapshot) {
 
 void RestoreStageFields(const uint8_t* snapshot) {
   StageViewState& s = gStageViewState;
-  s.bgFilterLevel = GetLeI32(snapshot + kSnapFilterLevels);
-  s.charaFilterLevel = GetLeI32(snapshot + kSnapFilterLevels + 4);
-  s.timeOfDay = GetLeI32(snapshot + kSnapTimeOfDay);
+  s.bgFilterLevel = snap::GetLeI32(snapshot + kSnapFilterLevels);
+  s.charaFilterLevel = snap::GetLeI32(snapshot + kSnapFilterLevels + 4);
+  s.timeOfDay = snap::GetLeI32(snapshot + kSnapTimeOfDay);
   GetName(s.bgToneMap, snapshot + kSnapNames);
   GetName(s.bgToneCurve, snapshot + kSnapNames + 32);
   GetName(s.charaToneCurve, snapshot + kSnapNames + 64);
@@ -97,21 +97,21 @@ void RestoreCharaState(const uint8_t* snapshot) {
   for (int32_t s = 0; s < kCharaSlotCount; ++s) ReleaseCharaSlot(s, 0);
   const uint8_t* p = snapshot + kSnapCharas;
   for (int32_t s = 0; s < kCharaSlotCount; ++s) {
-    if (GetLe16(p + kCharaColInUse + 2 * s) == 0) continue;
-    int32_t isFloat = GetLe16(p + kCharaColXIsFloat + 2 * s) != 0;
-    uint32_t x = isFloat ? GetLe32(p + kCharaColXOffset + 4 * s) : GetLe32(p + kCharaColPreset + 4 * s);
-    if (isFloat && !std::isfinite(GetLeF32(p + kCharaColXOffset + 4 * s))) x = 0;
-    int32_t grey = Clamp(GetLeI32(p + kCharaColGrey + 4 * s), 0, 255);
-    SetChara(static_cast<int16_t>(GetLe16(p + kCharaColNumber + 2 * s)), GetLe32(p + kCharaColPose + 4 * s), x,
-             isFloat, Clamp(GetLeI32(p + kCharaColPriority + 4 * s), -30000, 30000), 3, grey, grey, grey,
-             Clamp(GetLeI32(p + kCharaColAlpha + 4 * s), 0, 255), 0);
+    if (snap::GetLe16(p + kCharaColInUse + 2 * s) == 0) continue;
+    int32_t isFloat = snap::GetLe16(p + kCharaColXIsFloat + 2 * s) != 0;
+    uint32_t x = isFloat ? snap::GetLe32(p + kCharaColXOffset + 4 * s) : snap::GetLe32(p + kCharaColPreset + 4 * s);
+    if (isFloat && !std::isfinite(snap::GetLeF32(p + kCharaColXOffset + 4 * s))) x = 0;
+    int32_t grey = Clamp(snap::GetLeI32(p + kCharaColGrey + 4 * s), 0, 255);
+    SetChara(static_cast<int16_t>(snap::GetLe16(p + kCharaColNumber + 2 * s)), snap::GetLe32(p + kCharaColPose + 4 * s), x,
+             isFloat, Clamp(snap::GetLeI32(p + kCharaColPriority + 4 * s), -30000, 30000), 3, grey, grey, grey,
+             Clamp(snap::GetLeI32(p + kCharaColAlpha + 4 * s), 0, 255), 0);
   }
 }
 
 void RestoreColorToneState(const uint8_t* snapshot) {
   StageViewState& s = gStageViewState;
   for (int i = 0; i < 3; ++i) {
-    int32_t v = Clamp(GetLeI32(snapshot + kSnapTone + 4 * i), 0, 255);
+    int32_t v = Clamp(snap::GetLeI32(snapshot + kSnapTone + 4 * i), 0, 255);
     s.toneFrom[i] = s.toneCurrent[i] = s.toneTarget[i] = v;
   }
   s.toneActive = 0;
@@ -122,11 +122,11 @@ void RestoreColorToneState(const uint8_t* snapshot) {
 void RestoreBgViewState(const uint8_t* snapshot) {
   StageViewState& s = gStageViewState;
   const uint8_t* p = snapshot + kSnapView;
-  s.shown = GetLeI32(p) != 0;
+  s.shown = snap::GetLeI32(p) != 0;
   if (s.shown) {
-    ShowBackground(GetLeI32(p + 28), -1, 1, GetLeI32(p + 24), 0, 0, GetLeI32(p + 4), GetLeI32(p + 8),
-                   Finite(GetLeF32(p + 12), 1.0f), Finite(GetLeF32(p + 16), 1.0f),
-                   static_cast<float>(Clamp(GetLeI32(p + 20), -100000, 100000)), 1);
+    ShowBackground(snap::GetLeI32(p + 28), -1, 1, snap::GetLeI32(p + 24), 0, 0, snap::GetLeI32(p + 4), snap::GetLeI32(p + 8),
+                   Finite(snap::GetLeF32(p + 12), 1.0f), Finite(snap::GetLeF32(p + 16), 1.0f),
+                   static_cast<float>(Clamp(snap::GetLeI32(p + 20), -100000, 100000)), 1);
     return;
   }
   // No background: whatever is on screen goes, the restored characters stay.
@@ -148,13 +148,13 @@ void RestoreBgViewState(const uint8_t* snapshot) {
 void RestoreQuakeState(const uint8_t* snapshot) {
   const uint8_t* p = snapshot + kSnapQuake;
   StopQuake();
-  if (GetLeI32(p) == 0) return;
-  StartQuake(GetLeI32(p + 12), GetLeI32(p + 8), 0, GetLeI32(p + 4), GetLeI32(p + 20));
+  if (snap::GetLeI32(p) == 0) return;
+  StartQuake(snap::GetLeI32(p + 12), snap::GetLeI32(p + 8), 0, snap::GetLeI32(p + 4), snap::GetLeI32(p + 20));
 }
 
 void RestoreCalendarState(const uint8_t* snapshot) {
   const uint8_t* p = snapshot + kSnapCalendar;
-  ShowCalendar(GetLeI32(p), GetLeI32(p + 4), GetLeI32(p + 8), GetLeI32(p + 12), 0);
+  ShowCalendar(snap::GetLeI32(p), snap::GetLeI32(p + 4), snap::GetLeI32(p + 8), snap::GetLeI32(p + 12), 0);
 }
 
 void RestoreStageSnapshot(const uint8_t* snapshot, uint32_t size) {

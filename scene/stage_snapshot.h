@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-constexpr uint32_t kSceneSnapshotSize = 9268;
+#include "core/globals.h"  // kSceneSnapshotSize
 // Offsets in the snapshot.
 constexpr uint32_t kSnapQuake = 0;          // 24: active, direction, amplitude, shape, duration, speed
 constexpr uint32_t kSnapView = 24;          // 48, 32 used: shown, pan x, pan y, zoom x, zoom y, rotation, kind, number
@@ -25,6 +25,8 @@ static_assert(kSnapNames + 96 <= kSnapCharas && kSnapCharas + 272 == 464);
 static_assert(kCharaColEnd <= 272 && kSnapCalendar + 16 == kSceneSnapshotSize);
 static_assert(kSnapTone + 12 <= 4364);
 
+// Little-endian field access of the snapshot's blocks.
+namespace snap {
 inline void PutLe16(uint8_t* p, uint16_t v) { p[0] = static_cast<uint8_t>(v), p[1] = static_cast<uint8_t>(v >> 8); }
 inline void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -46,6 +48,7 @@ inline float GetLeF32(const uint8_t* p) {
   std::memcpy(&f, &v, 4);
   return f;
 }
+}  // namespace snap
 
 // Writes every stage block into the snapshot (kSceneSnapshotSize bytes; other bytes untouched).
 void SaveStageSnapshot(uint8_t* snapshot);

@@ -41,3 +41,21 @@ int32_t ReadFuncTableData(const uint8_t* data, size_t size, const char* fileName
 int32_t ExecControl(ScriptVM* vm);
 // The top value as an integer: a float truncated toward zero, a string 0.
 int32_t PopInt(ScriptVM* vm);
+
+// ---- the translated code ----
+// A code file translated once into internal instructions, one per word offset: the instruction
+// that starts at that offset with its operands, validated against the code's end. Offsets stay
+// the machine's program counter; whatever the translation cannot run directly (damaged code,
+// rare forms) goes through the word-by-word interpreter, whose warnings therefore stay the same.
+// Translates vm's code (again) unless the current translation is of this code.
+void TranslateScriptCode(ScriptVM* vm);
+void FreeScriptProgram(ScriptVM* vm);
+// Runs vm from ip until an instruction yields or the machine stops.
+void RunTranslated(ScriptVM* vm);
+// Off: every instruction goes through the word-by-word interpreter (for comparing the two).
+void SetScriptTranslation(bool on);
+// One instruction through the word-by-word interpreter, finished blocks popped after it; true when
+// the machine is to stop running for this frame.
+bool InterpretOne(ScriptVM* vm);
+// Pops every innermost block whose end is where execution now stands.
+void PopFinishedBlocks(ScriptVM* vm);

@@ -6,12 +6,16 @@
 
 #include "../script/script_probe.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "menus/saveslot.h"
 #include "menus/saveslot_layout.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "scene/script_host.h"
+#include "scene/message_window.h"
 #include "scene/system_save.h"
+#include "scene/wait_auto.h"
+#include "platform/clock.h"
 
 namespace scripttest {
 namespace {
@@ -161,6 +165,23 @@ TEST_F(SaveSlotTest, AGameSavedMidScriptGoesOnFromThereAfterALoad) {
   Frames(5);
   EXPECT_EQ(Trace(), (Strings{"1:i:3 i:42", "2:i:3 i:42", "3:i:2"}));  // the rest of the wait, as saved
   EXPECT_TRUE(TakeWarnings().empty());
+}
+
+TEST_F(SaveSlotTest, TheTimerAndTheWindowWordsComeBack) {
+  plat::EnableDrivenClock(10000);
+  ASSERT_EQ(StartGameScript("game", 7), 1);
+  StartScriptTimer(0);
+  plat::AdvanceDrivenClock(500);
+  SetWindowAutoHide(1);
+  gUserSkip = 1;
+  ASSERT_EQ(WriteSaveSlot(4), 1);
+  SetWindowAutoHide(0);
+  plat::AdvanceDrivenClock(7000);
+  ASSERT_EQ(LoadSaveSlot(4, 0), 1);
+  EXPECT_EQ(GetScriptTimer(), 500);  // the saved elapsed time, not the time since
+  EXPECT_EQ(GetWindowAutoHide(), 1);
+  EXPECT_EQ(gUserSkip, 0);  // the player's skip ends with the game that was left
+  plat::DisableDrivenClock();
 }
 
 TEST_F(SaveSlotTest, DamagedSlotsLeaveTheGameAsItIs) {

@@ -238,6 +238,23 @@ TEST_F(CharaTest, ToneMapByExistenceAndTimeOfDay) {
   }
 }
 
+TEST_F(SimpleCharaTest, IndoorMapIsFoundWhateverTheCaseOnDisk) {
+  // The map is asked for as "indoor.AMP"; the file is "indoor.amp" and takes red away.
+  std::vector<uint8_t> curve(768);
+  for (int i = 0; i < 256; ++i) curve[i] = 0, curve[256 + i] = static_cast<uint8_t>(i), curve[512 + i] = static_cast<uint8_t>(i);
+  WriteBytes(dir_ / "gcn/indoor.amp", curve);
+  PutChara("ca", 3, 200, 300, 0xFF8040);
+  SetBgTimeOfDay(3);
+  SetChara(0, 3, 1, 0, 10, 0, 128, 128, 128, 255, 1);
+  Step(1);
+  std::vector<uint32_t> px = Render();
+  ASSERT_FALSE(px.empty());
+  uint32_t c = At(px, 640, 600);
+  EXPECT_EQ(Ch(c, 16), 0);
+  EXPECT_NEAR(Ch(c, 8), 0x80, 2);
+  EXPECT_NEAR(Ch(c, 0), 0x40, 2);
+}
+
 TEST_F(CharaTest, EmptyPrefixAndMissingImagesLoadNothing) {
   SetChara(2, 1, 1, 0, 10, 0, 128, 128, 128, 255, 1);  // "2=" is empty
   EXPECT_TRUE(CharaExists(2));

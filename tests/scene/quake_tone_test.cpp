@@ -190,9 +190,9 @@ TEST_F(QuakeToneTest, ResetAndRestoreLeaveNoFade) {
   UpdateColorTone();
   EXPECT_EQ(gStageViewState.toneCurrent[0], 128);
   std::vector<uint8_t> snap(kSceneSnapshotSize, 0);
-  PutLe32(&snap[kSnapTone], 60);
-  PutLe32(&snap[kSnapTone + 4], 70);
-  PutLe32(&snap[kSnapTone + 8], 80);
+  snap::PutLe32(&snap[kSnapTone], 60);
+  snap::PutLe32(&snap[kSnapTone + 4], 70);
+  snap::PutLe32(&snap[kSnapTone + 8], 80);
   StartColorTone(0, 30, 0, 200, 200, 200);
   RestoreColorToneState(snap.data());
   EXPECT_EQ(IsColorToneActive(), 0);

@@ -1,5 +1,6 @@
 // Tests of the stage's snapshot blocks: offsets against bytes set by hand, and each block's round
 // trip through save and restore.
+#include "menus/saveslot.h"
 #include "scene/stage_snapshot.h"
 #include "stage_fixture.h"
 
@@ -19,40 +20,40 @@ class SnapshotTest : public StageTest {
 
 TEST_F(SnapshotTest, OffsetsAgainstBytesSetByHand) {
   std::vector<uint8_t> s(kSceneSnapshotSize, 0);
-  PutLe32(&s[kSnapQuake + 0], 1);            // active
-  PutLe32(&s[kSnapQuake + 4], 3);            // direction
-  PutLe32(&s[kSnapQuake + 8], 12);           // amplitude
-  PutLe32(&s[kSnapQuake + 12], 0x200 | 13);  // shape
-  PutLe32(&s[kSnapQuake + 20], 16);          // speed
-  PutLe32(&s[24], 1);                        // shown
-  PutLe32(&s[28], static_cast<uint32_t>(-300));
-  PutLe32(&s[32], 0);
-  PutLeF32(&s[36], 1.5f);
-  PutLeF32(&s[40], 1.25f);
-  PutLe32(&s[44], 30);
-  PutLe32(&s[48], 0);
-  PutLe32(&s[52], 10);
-  PutLe32(&s[76], 1);
-  PutLe32(&s[84], 200);
-  PutLe32(&s[88], 180);
+  snap::PutLe32(&s[kSnapQuake + 0], 1);            // active
+  snap::PutLe32(&s[kSnapQuake + 4], 3);            // direction
+  snap::PutLe32(&s[kSnapQuake + 8], 12);           // amplitude
+  snap::PutLe32(&s[kSnapQuake + 12], 0x200 | 13);  // shape
+  snap::PutLe32(&s[kSnapQuake + 20], 16);          // speed
+  snap::PutLe32(&s[24], 1);                        // shown
+  snap::PutLe32(&s[28], static_cast<uint32_t>(-300));
+  snap::PutLe32(&s[32], 0);
+  snap::PutLeF32(&s[36], 1.5f);
+  snap::PutLeF32(&s[40], 1.25f);
+  snap::PutLe32(&s[44], 30);
+  snap::PutLe32(&s[48], 0);
+  snap::PutLe32(&s[52], 10);
+  snap::PutLe32(&s[76], 1);
+  snap::PutLe32(&s[84], 200);
+  snap::PutLe32(&s[88], 180);
   std::memcpy(&s[92], "B000101.amp", 11);
   std::memcpy(&s[124], "bg.amp", 6);
   std::memcpy(&s[156], "ch.amp", 6);
-  PutLe16(&s[192 + 2], 1);                   // slot 1 in use
-  PutLe16(&s[192 + 16 + 2], 1);              // character 1
-  PutLe32(&s[192 + 32 + 4], 4);              // pose 4
-  PutLe16(&s[192 + 64 + 2], 1);              // x is float
-  PutLeF32(&s[192 + 112 + 4], -20.0f);
-  PutLe32(&s[192 + 144 + 4], 7);             // priority
-  PutLe32(&s[192 + 176 + 4], 100);           // grey
-  PutLe32(&s[192 + 208 + 4], 200);           // alpha
-  PutLe32(&s[4352], 90);
-  PutLe32(&s[4356], 100);
-  PutLe32(&s[4360], 110);
-  PutLe32(&s[9252], 2010);
-  PutLe32(&s[9256], 1);
-  PutLe32(&s[9260], 1);
-  PutLe32(&s[9264], static_cast<uint32_t>(-1));
+  snap::PutLe16(&s[192 + 2], 1);                   // slot 1 in use
+  snap::PutLe16(&s[192 + 16 + 2], 1);              // character 1
+  snap::PutLe32(&s[192 + 32 + 4], 4);              // pose 4
+  snap::PutLe16(&s[192 + 64 + 2], 1);              // x is float
+  snap::PutLeF32(&s[192 + 112 + 4], -20.0f);
+  snap::PutLe32(&s[192 + 144 + 4], 7);             // priority
+  snap::PutLe32(&s[192 + 176 + 4], 100);           // grey
+  snap::PutLe32(&s[192 + 208 + 4], 200);           // alpha
+  snap::PutLe32(&s[4352], 90);
+  snap::PutLe32(&s[4356], 100);
+  snap::PutLe32(&s[4360], 110);
+  snap::PutLe32(&s[9252], 2010);
+  snap::PutLe32(&s[9256], 1);
+  snap::PutLe32(&s[9260], 1);
+  snap::PutLe32(&s[9264], static_cast<uint32_t>(-1));
   PutBackground(10, 0x606060, 1920, 720, 1);  // the evening picture
   RestoreStageSnapshot(s.data(), kSceneSnapshotSize);
 
@@ -105,14 +106,14 @@ TEST_F(SnapshotTest, EachBlockRoundTrips) {
   ShowCalendar(2012, 2, 29, -1, 0);
   SaveStageSnapshot(snap_.data());
   EXPECT_EQ(snap_[60], 0xEE);  // bytes between blocks stay as they were
-  EXPECT_EQ(GetLeI32(&snap_[kSnapView]), 1);
-  EXPECT_EQ(GetLeI32(&snap_[kSnapView + 4]), -320 + 40);
-  EXPECT_EQ(GetLeI32(&snap_[kSnapView + 20]), 15);
-  EXPECT_EQ(GetLe32(&snap_[kSnapCharas + kCharaColPose + 4]), 4u);
-  EXPECT_EQ(GetLeI32(&snap_[kSnapCharas + kCharaColGrey]), 90);
-  EXPECT_EQ(GetLeI32(&snap_[kSnapQuake + 12]), 13);
-  EXPECT_EQ(GetLeI32(&snap_[kSnapTone + 8]), 160);
-  EXPECT_EQ(GetLeI32(&snap_[kSnapCalendar + 12]), 3);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapView]), 1);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapView + 4]), -320 + 40);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapView + 20]), 15);
+  EXPECT_EQ(snap::GetLe32(&snap_[kSnapCharas + kCharaColPose + 4]), 4u);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapCharas + kCharaColGrey]), 90);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapQuake + 12]), 13);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapTone + 8]), 160);
+  EXPECT_EQ(snap::GetLeI32(&snap_[kSnapCalendar + 12]), 3);
 
   const StageViewState before = gStageViewState;
   ResetStageBlocks();
@@ -146,13 +147,13 @@ TEST_F(SnapshotTest, RestoreWithoutBackgroundClearsButKeepsCharacters) {
   ShowBackground(10, -1, 1, 0, 0, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0);
   Step(1);
   std::vector<uint8_t> s(kSceneSnapshotSize, 0);
-  PutLe16(&s[kSnapCharas], 1);
-  PutLe32(&s[kSnapCharas + kCharaColPreset], 1);
-  PutLe32(&s[kSnapCharas + kCharaColPose], 1);
-  PutLe32(&s[kSnapCharas + kCharaColGrey], 128);
-  PutLe32(&s[kSnapCharas + kCharaColAlpha], 255);
-  PutLe32(&s[kSnapFilterLevels], 256);
-  PutLe32(&s[kSnapFilterLevels + 4], 256);
+  snap::PutLe16(&s[kSnapCharas], 1);
+  snap::PutLe32(&s[kSnapCharas + kCharaColPreset], 1);
+  snap::PutLe32(&s[kSnapCharas + kCharaColPose], 1);
+  snap::PutLe32(&s[kSnapCharas + kCharaColGrey], 128);
+  snap::PutLe32(&s[kSnapCharas + kCharaColAlpha], 255);
+  snap::PutLe32(&s[kSnapFilterLevels], 256);
+  snap::PutLe32(&s[kSnapFilterLevels + 4], 256);
   RestoreStageSnapshot(s.data(), kSceneSnapshotSize);
   EXPECT_EQ(gStageViewState.shown, 0);
   EXPECT_EQ(IsBgTransitionBusy(), 0);
@@ -163,6 +164,43 @@ TEST_F(SnapshotTest, RestoreWithoutBackgroundClearsButKeepsCharacters) {
   ASSERT_TRUE(CharaExists(0));
   EXPECT_TRUE(gObjects[kCharaObject + gCharaSlots[0].buffer].InUse);
   EXPECT_TRUE(gObjects[kBgScreenObject + gStageViewState.currentBuffer].InUse);
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// The slot's snapshot carries the stage's blocks (no device: quake, tone, calendar and settings).
+TEST(StageInSlotSnapshot, BuildAndRestoreCarryTheStage) {
+  gStageViewState = StageViewState{};
+  StartQuake(0x100 | 13, 9, 0, 3, 12);
+  StartColorTone(0, 0, 0, 100, 110, 120);
+  UpdateColorTone();
+  ShowCalendar(2012, 2, 29, -1, 0);
+  SetBgTimeOfDay(2);
+  SetStageFilterLevel(77, 0);
+  SetStageToneCurve("late.amp", 1);
+  std::vector<uint8_t> s(kSceneSnapshotSize, 0);
+  BuildSceneSnapshot(s.data());
+  EXPECT_EQ(snap::GetLeI32(&s[kSnapQuake + 12]), 0x100 | 13);
+  gStageViewState = StageViewState{};
+  RestoreSceneSnapshot(s.data());
+  const StageViewState& v = gStageViewState;
+  EXPECT_EQ(v.quakeActive, 1);
+  EXPECT_EQ(v.quakeShape, 0x100 | 13);
+  EXPECT_EQ(v.quakeSpeed, 12);
+  EXPECT_EQ(v.toneCurrent[1], 110);
+  EXPECT_EQ(v.toneActive, 0);
+  EXPECT_EQ(v.calendarWeekday, 3);
+  EXPECT_EQ(v.timeOfDay, 2);
+  EXPECT_EQ(v.charaFilterLevel, 77);
+  EXPECT_STREQ(v.bgToneCurve, "late.amp");
+  EXPECT_EQ(v.shown, 0);
+  StopQuake();
+  ResetColorTone();
+  gStageViewState = StageViewState{};
 }
 
 }  // namespace
