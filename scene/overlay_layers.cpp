@@ -23,6 +23,8 @@
 
 OverlayLayer gOverlayLayers[kOverlayLayerCount]{};
 
+using namespace snap;
+
 namespace {
 
 constexpr uint32_t kLayerMask = 2;

@@ -17,6 +17,8 @@
 
 WeatherBlock gWeather{};
 
+using namespace snap;
+
 namespace {
 
 constexpr int32_t kKeep = -1000;

@@ -12,6 +12,8 @@
 namespace kvtest {
 namespace {
 
+using namespace snap;
+
 class OverlayTest : public StageTest {
  protected:
   void SetUp() override {

@@ -13,6 +13,8 @@
 namespace kvtest {
 namespace {
 
+using namespace snap;
+
 class WeatherTest : public StageTest {
  protected:
   void SetUp() override {
