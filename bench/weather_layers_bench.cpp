@@ -116,7 +116,9 @@ bool BuildScene(const std::filesystem::path& dir, Side* weather, Side* calm) {
   UpdateWeather();
   RenderFrame(1, 0, 0);
   weather->Save();
-  ClearWeather();
+  // The calm side: no weather, its sheet kept loaded for the other side.
+  for (int32_t n = kWeatherObject; n < kWeatherSecondObject + kWeatherParticleCount; ++n) ReleaseObject(n);
+  std::memset(&gWeather, 0, sizeof gWeather);
   calm->Save();
   return true;
 }
