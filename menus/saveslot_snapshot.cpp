@@ -11,8 +11,10 @@
 #include "core/settings.h"
 #include "scene/choices.h"
 #include "scene/message_window.h"
+#include "scene/overlay_layers.h"
 #include "scene/stage_snapshot.h"
 #include "scene/wait_auto.h"
+#include "scene/weather.h"
 #include "sound/frontend.h"
 
 // The owners keep their own offsets; they must agree with the slot's table.
@@ -24,6 +26,8 @@ static_assert(slot_layout::kQuake == kSnapQuake && slot_layout::kView == kSnapVi
               slot_layout::kTimeOfDay == kSnapTimeOfDay && slot_layout::kFilterLevels == kSnapFilterLevels);
 static_assert(slot_layout::kStageNames == kSnapNames && slot_layout::kCharacters == kSnapCharas &&
               slot_layout::kColorTone == kSnapTone && slot_layout::kCalendar == kSnapCalendar);
+static_assert(slot_layout::kWeather == kSnapWeather && slot_layout::kOverlayLayers == kSnapOverlayLayers &&
+              slot_layout::kOverlayRecordSize == kSnapOverlayRecordSize);
 
 namespace {
 void PutU32(uint8_t* p, uint32_t v) {
@@ -56,6 +60,8 @@ void BuildSceneSnapshot(uint8_t* snapshot) {
   SaveStageSnapshot(snapshot);
   SaveMessageState(snapshot);
   SaveChoiceState(snapshot);
+  SaveWeatherState(snapshot);
+  SaveOverlayLayers(snapshot);
   PutU32(snapshot + slot_layout::kAutoHide, static_cast<uint32_t>(GetWindowAutoHide()));
   PutU32(snapshot + slot_layout::kScriptTimer, static_cast<uint32_t>(GetScriptTimer()));
   SaveSoundSnapshot(snapshot);
@@ -76,13 +82,16 @@ void RestoreSceneSnapshot(const uint8_t* snapshot) {
   // 7: the message window and the choices.
   RestoreMessageWindowV2(snapshot);
   RestoreChoicesV2(snapshot);
+  // 8: the weather, started again pre-filled, or none.
+  RestoreWeatherState(snapshot);
   // 9: BGM, sound effects, voices.
   RestoreSoundSnapshot(snapshot);
   // 10: the auto-hide word, the script timer reading the saved elapsed time, the voice words.
   SetWindowAutoHide(static_cast<int32_t>(GetU32(snapshot + slot_layout::kAutoHide)));
   StartScriptTimer(-static_cast<int32_t>(GetU32(snapshot + slot_layout::kScriptTimer)));
   RestoreVoiceSnapshotWords(snapshot);
-  // 11: the calendar's date, without a display.
+  // 11: the overlay layers, then the calendar's date, without a display.
+  RestoreOverlayLayers(snapshot);
   RestoreCalendarState(snapshot);
 }
 

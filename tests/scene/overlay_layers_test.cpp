@@ -3,10 +3,12 @@
 // names, the record round trip of every kind through the snapshot block, and the pixels of a
 // layer in front and of one inside the scene.
 #include "graphics/anime.h"
+#include "menus/saveslot.h"
 #include "lib/sprite_writer.h"
 #include "scene/overlay_layers.h"
 #include "scene/stage_snapshot.h"
 #include "scene/system_save.h"
+#include "scene/weather.h"
 #include "stage_fixture.h"
 
 namespace kvtest {
@@ -241,6 +243,26 @@ TEST_F(OverlayTest, RecordsRoundTripThroughTheSnapshot) {
   EXPECT_EQ(gOverlayLayers[5].animPattern, 0) << "an animation starts over";
   EXPECT_EQ(gOverlayLayers[9].active, 0) << "movies are not restored";
   EXPECT_EQ(gObjects[kOverlayObject + 9].InUse, 0);
+}
+
+// The slot's snapshot carries the weather (step 8 of the restore) and the layers (step 11).
+TEST_F(OverlayTest, TheSlotSnapshotCarriesWeatherAndLayers) {
+  WriteBytes(dir_ / "gcn/weather.tga", Tga32(64, 128, [](int32_t, int32_t) { return 0xFFFFFFFFu; }));
+  StartWeather(3, 2, 12, 5, 90, 0, 1);
+  Image(7, "b.tga", 3, 1);
+  std::vector<uint8_t> snap(kSceneSnapshotSize, 0);
+  BuildSceneSnapshot(snap.data());
+  ClearWeather();
+  ReleaseAllOverlayLayers();
+  RestoreSceneSnapshot(snap.data());
+  EXPECT_EQ(gWeather.active, 1);
+  EXPECT_EQ(gWeather.kind, 3);
+  EXPECT_EQ(gWeather.targetCount, 90);
+  EXPECT_EQ(gWeather.prioritySetting, 2);
+  EXPECT_EQ(gOverlayLayers[7].active, 1);
+  EXPECT_STREQ(gOverlayLayers[7].fileName, "b.tga");
+  EXPECT_EQ(gObjects[kOverlayObject + 7].Priority, 3 + kOverlayFrontBase);
+  ClearWeather();
 }
 
 TEST_F(OverlayTest, RecordsWithoutPlainNamesStayReleased) {
