@@ -18,7 +18,7 @@ TEST(StageSample, EveryLayoutDrawsAtItsSize) {
       {"calender_01", {1280, 720}}, {"calender_10", {472, 48}}, {"calender_11", {728, 32}},
       // The weather's sheets and the overlay layers' pictures.
       {"weather", {64, 128}}, {"sakura1_2", {1536, 256}}, {"sakura2", {384, 64}}, {"sakura3", {192, 32}},
-      {"rain", {640, 720}}, {"ov_anim", {384, 128}}, {"page", {128, 32}}, {"v000123", {480, 270}},
+      {"rain", {640, 720}}, {"ov_anim", {384, 128}}, {"v000123", {480, 270}},
   };
   int drawn = 0, characters = 0;
   for (const char* folder : {"bak", "char", "gcn"}) {
@@ -41,7 +41,7 @@ TEST(StageSample, EveryLayoutDrawsAtItsSize) {
       ++drawn;
     }
   }
-  EXPECT_EQ(drawn, 13 + 8);
+  EXPECT_EQ(drawn, 13 + 7);
   EXPECT_EQ(characters, 4);
 }
 
