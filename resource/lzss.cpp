@@ -220,13 +220,13 @@ uint32_t DecodePackLzss(uint8_t* output, const uint8_t* input, uint32_t inputLen
       if (overflowed) *overflowed = true;
       break;
     case 1:
-      DebugLog("%s", SJIS("１"));
+      DebugLog("1");
       break;
     case 2:
-      DebugLog("%s", SJIS("２"));
+      DebugLog("2");
       break;
     default:
-      DebugLog("%s", SJIS("３"));
+      DebugLog("3");
       break;
   }
   return e.produced;

@@ -19,10 +19,12 @@ void WarnDamagedFile(const char* name);
 // Shift-JIS scanning without a length limit. The text of data ends at its first NUL, at its end,
 // or at a lead byte whose trail byte is missing; a lead byte takes its trail byte along untested,
 // so a two-byte character is never cut.
-size_t SjisTextLength(const char* data, size_t size);
+// fullLeadSet: every CP932 lead byte (0x81-0x9F, 0xE0-0xFC, as "Global.vrb" is read) instead of
+// the narrower set of the ".txt" string tables.
+size_t SjisTextLength(const char* data, size_t size, bool fullLeadSet = false);
 // The index just behind the run of non-delimiter characters that starts at pos (pos itself when
 // a delimiter stands there).
-size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims);
+size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims, bool fullLeadSet = false);
 
 // The next code word at ip; false (the machine ended, with the warning) when it lies outside the
 // code.

@@ -1,6 +1,7 @@
 // kv-image: writes a plain uncompressed TGA image of one colour, for sample-game pictures that only
 // need to exist with the right size and format; a picture drawn from a stage layout (-l) or from a
 // skin layout with FreeType labels (--layout, tools/lib/layout_image.h); or a transition mask.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,14 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(a, "-m")) {
       mask = v;
     } else if (!std::strcmp(a, "-c")) {
-      color = std::strtoul(v, nullptr, 16);
+      // Exactly eight hexadecimal digits: anything else would silently become another colour.
+      bool digits = std::strlen(v) == 8;
+      for (const char* c = v; digits && *c; ++c) digits = std::isxdigit(static_cast<unsigned char>(*c)) != 0;
+      color = digits ? std::strtoul(v, nullptr, 16) : 0;
+      if (!digits) {
+        std::fprintf(stderr, "kv-image: %s is no colour AARRGGBB (eight hexadecimal digits)\n", v);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "kv-image: unknown option %s (kv-image --help)\n", a);
       return 2;

@@ -57,7 +57,7 @@ RefResult RingDecode(uint8_t* output, const uint8_t* input, uint32_t inputLength
   }
 }
 
-const char* const kEndLines[] = {"", "１", "２", "３"};
+const char* const kEndLines[] = {"", "1", "2", "3"};  // the pack decoder's debug lines
 
 class LzssAgainstRingDecoder : public Reports {
  protected:
