@@ -23,12 +23,12 @@ static_assert(slot_layout::kBgm == kSnapshotBgmOffset && slot_layout::kSe == kSn
 static_assert(slot_layout::kVoices == kSnapshotVoiceOffset);
 static_assert(slot_layout::kDefaultSpeaker == kSnapshotVoiceSpeakerOffset);
 static_assert(slot_layout::kVoiceOffset == kSnapshotVoiceOffsetOffset);
-static_assert(slot_layout::kQuake == kSnapQuake && slot_layout::kView == kSnapView);
-static_assert(slot_layout::kTimeOfDay == kSnapTimeOfDay && slot_layout::kFilterLevels == kSnapFilterLevels);
-static_assert(slot_layout::kStageNames == kSnapNames && slot_layout::kCharacters == kSnapCharas);
-static_assert(slot_layout::kColorTone == kSnapTone && slot_layout::kCalendar == kSnapCalendar);
-static_assert(slot_layout::kWeather == kSnapWeather && slot_layout::kOverlayLayers == kSnapOverlayLayers);
-static_assert(slot_layout::kOverlayRecordSize == kSnapOverlayRecordSize);
+static_assert(slot_layout::kQuake == kSnapQuake && slot_layout::kView == kSnapView &&
+              slot_layout::kTimeOfDay == kSnapTimeOfDay && slot_layout::kFilterLevels == kSnapFilterLevels);
+static_assert(slot_layout::kStageNames == kSnapNames && slot_layout::kCharacters == kSnapCharas &&
+              slot_layout::kColorTone == kSnapTone && slot_layout::kCalendar == kSnapCalendar);
+static_assert(slot_layout::kWeather == kSnapWeather && slot_layout::kOverlayLayers == kSnapOverlayLayers &&
+              slot_layout::kOverlayRecordSize == kSnapOverlayRecordSize);
 
 namespace {
 void PutU32(uint8_t* p, uint32_t v) {
@@ -92,7 +92,7 @@ void RestoreSceneSnapshot(const uint8_t* snapshot) {
   // 7: the message window and the choices.
   RestoreMessageWindowV2(snapshot);
   RestoreChoicesV2(snapshot);
-  // 8: the weather.
+  // 8: the weather, started again pre-filled, or none.
   RestoreWeatherState(snapshot);
   // 9: BGM, sound effects, voices.
   RestoreSoundSnapshot(snapshot);
@@ -100,7 +100,7 @@ void RestoreSceneSnapshot(const uint8_t* snapshot) {
   SetWindowAutoHide(static_cast<int32_t>(GetU32(snapshot + slot_layout::kAutoHide)));
   StartScriptTimer(-static_cast<int32_t>(GetU32(snapshot + slot_layout::kScriptTimer)));
   RestoreVoiceSnapshotWords(snapshot);
-  // 11: the overlay layers, the calendar's date.
+  // 11: the overlay layers, then the calendar's date, without a display.
   RestoreOverlayLayers(snapshot);
   RestoreCalendarState(snapshot);
 }

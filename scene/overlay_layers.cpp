@@ -25,6 +25,8 @@ using namespace snap;  // the snapshot's little-endian field access
 
 OverlayLayer gOverlayLayers[kOverlayLayerCount]{};
 
+using namespace snap;
+
 namespace {
 
 constexpr uint32_t kLayerMask = 2;
@@ -82,6 +84,14 @@ void PlaceInScene(int32_t object, int32_t priority, int32_t otherBuffer) {
 void Finish(int32_t object) {
   SetObjectFilter(object, 2);
   SetObjectLayers(object, kLayerMask);
+}
+
+// A sprite object starts without colour and scale: it takes the record's (neutral tone, alpha
+// 255, scale 1), or it would not show.
+void FinishSprite(int32_t object) {
+  Finish(object);
+  SetObjectColor(object, 255, 128, 128, 128);
+  SetObjectScale(object, 1.0f);
 }
 
 bool RefuseNames(const char* caller, const char* name, const char* toneName, const char* folder) {
@@ -159,13 +169,13 @@ void OpenOverlayAnimation(int32_t i, const char* name, int32_t priority, const c
   const int32_t file = kOverlaySpriteFile + i;
   LoadSpriteFile(file, name, 1, 0, 0, toneName && toneName[0] ? toneName : nullptr, nullptr, level, folder);
   CreateSpriteObject(First(i), file, 0, 1, priority + kOverlayFrontBase, 1, 0, 1, 0);
-  Finish(First(i));
+  FinishSprite(First(i));
   gFrameResetRequest = 1;
   if (single == 0) {
     PlaceInScene(First(i), priority, 0);
     // The second copy plays the same file, driven with the first.
     CreateSpriteObject(Second(i), file, 0, 1, priority, 1, 0, 1, 0);
-    Finish(Second(i));
+    FinishSprite(Second(i));
     PlaceInScene(Second(i), priority, 1);
   }
   OverlayLayer& r = gOverlayLayers[i];

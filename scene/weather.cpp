@@ -19,6 +19,8 @@ using namespace snap;  // the snapshot's little-endian field access
 
 WeatherBlock gWeather{};
 
+using namespace snap;
+
 namespace {
 
 constexpr int32_t kKeep = -1000;
@@ -35,6 +37,17 @@ float Wobble(int32_t phase, int32_t spread) {
 }
 float WobbleY(int32_t phase, int32_t spread) {
   return S(phase + 64) * static_cast<float>(phase) / 4096.0f * static_cast<float>(spread) / 100.0f;
+}
+
+// Truncation toward zero that stays a float (positions far off the screen or not a number stay
+// what they are instead of leaving the int range).
+float Whole(float v) { return std::trunc(v); }
+// Truncation into an int, held within its range (0 for not a number).
+int32_t TruncI(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483520;
+  if (v <= -2147483520.0f) return -2147483520;
+  return static_cast<int32_t>(v);
 }
 
 int32_t FrontPriority() { return kPriorities[gWeather.prioritySetting]; }
@@ -180,7 +193,7 @@ void UpdatePetals() {
     const int32_t size = kCell[depth];
     const int32_t f = (p.phase / kDiv[depth]) % 24;
     const float sx = static_cast<float>(f % 12 * size), sy = static_cast<float>(f / 12 * size);
-    const float x = static_cast<float>(static_cast<int32_t>(p.a)), y = static_cast<float>(static_cast<int32_t>(p.b));
+    const float x = Whole(p.a), y = Whole(p.b);
     const float fs = static_cast<float>(size);
     const int32_t priority = InScene() ? (depth % 3 == 2 ? 1 : 10) : kWeatherFrontPriority;
     SceneCopies(i, transition, [&](int32_t object, int32_t target, bool) {
@@ -228,8 +241,8 @@ void UpdateSparks() {
     const int32_t band = (p.depth % 3 + 3) % 3;
     const int32_t c = PingPong(p.phase, kPeriod[band]) * 64 / kPeriod[band];
     const int32_t object = kWeatherObject + i;
-    MakeObject(object, kWeatherTexture, FrontPriority(), 3, static_cast<float>(static_cast<int32_t>(p.a)),
-               static_cast<float>(static_cast<int32_t>(p.b)), size, size, kCellX[band], kCellY[band], 32.0f, 32.0f,
+    MakeObject(object, kWeatherTexture, FrontPriority(), 3, Whole(p.a),
+               Whole(p.b), size, size, kCellX[band], kCellY[band], 32.0f, 32.0f,
                -1);
     SetObjectColor(object, 255, c + 128, c + 64, c + 64);
     ++p.phase;
@@ -269,8 +282,8 @@ void UpdateFlakes() {
     const int32_t d = p.depth;
     int32_t alpha = d <= 16 ? 32 : (d <= 240 ? 128 : (256 - d) * 8 + 32);
     if (variants) alpha = 192;
-    const float x = static_cast<float>(static_cast<int32_t>(p.a + Wobble(p.phase, w.spread)));
-    const float y = static_cast<float>(static_cast<int32_t>(p.b + WobbleY(p.phase, w.spread)));
+    const float x = Whole(p.a + Wobble(p.phase, w.spread));
+    const float y = Whole(p.b + WobbleY(p.phase, w.spread));
     const float size = static_cast<float>(d > 240 && !variants ? (257 - d) * 4 : (257 - d) * 2);
     float cx = 0.0f, cy = 32.0f;
     if (variants && p.variant >= 1) {
@@ -325,15 +338,13 @@ void UpdateSwirls(bool inward) {
       SpawnWeatherParticleKind4(i, 0, inward ? 1 : 0);
     }
     const float angle = p.a + std::sin(p.d / 3.141592f) / (p.b * 0.5f + 1.0f);
-    const float x = static_cast<float>(static_cast<int32_t>(
-        static_cast<float>(static_cast<int32_t>(std::cos(angle) * p.b * p.c + 640.0f)) + Wobble(p.phase, w.spread)));
-    const float y = static_cast<float>(static_cast<int32_t>(
-        static_cast<float>(static_cast<int32_t>(std::sin(angle) * p.b * p.c + 360.0f)) + WobbleY(p.phase, w.spread)));
+    const float x = Whole(Whole(std::cos(angle) * p.b * p.c + 640.0f) + Wobble(p.phase, w.spread));
+    const float y = Whole(Whole(std::sin(angle) * p.b * p.c + 360.0f) + WobbleY(p.phase, w.spread));
     const float r = p.b;
     int32_t alpha;
-    if (r < 450.0f) alpha = static_cast<int32_t>((r - 200.0f) * 0.5f);
-    else if (r < 1300.0f) alpha = ClampI(static_cast<int32_t>(125.0f - (r - 450.0f) * 0.25f), 32, 255);
-    else alpha = static_cast<int32_t>(32.0f - (r - 1300.0f) * 32.0f / 100.0f);
+    if (r < 450.0f) alpha = TruncI((r - 200.0f) * 0.5f);
+    else if (r < 1300.0f) alpha = ClampI(TruncI(125.0f - (r - 450.0f) * 0.25f), 32, 255);
+    else alpha = TruncI(32.0f - (r - 1300.0f) * 32.0f / 100.0f);
     const float size = static_cast<float>(5 - p.depth) * r / 100.0f / std::fabs(p.c) * 0.5f;
     MakeSwirlObject(i, x, y, size, alpha);
     ++p.phase;
@@ -354,9 +365,10 @@ void SpawnBurst(int32_t i, int32_t prefill) {
 void UpdateBurst() {
   WeatherBlock& w = gWeather;
   SpawnByRhythm(SpawnBurst);
-  const float lowLimit = static_cast<float>((-150 - w.spread) * 2);
-  const float rightLimit = static_cast<float>(w.spread * 2 + 1580);
-  const float bottomLimit = static_cast<float>(w.spread * 2 + 1020);
+  const float spread = static_cast<float>(w.spread);
+  const float lowLimit = (-150.0f - spread) * 2.0f;
+  const float rightLimit = spread * 2.0f + 1580.0f;
+  const float bottomLimit = spread * 2.0f + 1020.0f;
   for (int32_t i = 0; i < kWeatherParticleCount; ++i) {
     WeatherParticle& p = w.particles[i];
     if (!p.active) continue;
@@ -366,10 +378,8 @@ void UpdateBurst() {
     const float degrees = WrapDegrees(p.e * static_cast<float>(p.phase) / 5.0f * w.driftX / 10.0f + p.d);
     const float a = degrees * 3.14159265f / 180.0f;
     const float reach = p.f * w.speedY * 0.5f;
-    const float x = static_cast<float>(static_cast<int32_t>(
-        static_cast<float>(static_cast<int32_t>(640.0f - std::cos(a) * reach)) + Wobble(p.phase, w.spread)));
-    const float y = static_cast<float>(static_cast<int32_t>(
-        static_cast<float>(static_cast<int32_t>(std::sin(a) * reach + 360.0f)) + WobbleY(p.phase, w.spread)));
+    const float x = Whole(Whole(640.0f - std::cos(a) * reach) + Wobble(p.phase, w.spread));
+    const float y = Whole(Whole(std::sin(a) * reach + 360.0f) + WobbleY(p.phase, w.spread));
     if (x < lowLimit || y < lowLimit || x >= rightLimit || y >= bottomLimit) {
       --w.liveCount;
       p.active = 0;
@@ -378,7 +388,7 @@ void UpdateBurst() {
     p.g += depthStep / 1000.0f * w.speedY / 20.0f;
     p.f += p.g;
     const float v = p.f * w.speedY;
-    const int32_t alpha = ClampI(static_cast<int32_t>(v < 450.0f ? v - 30.0f : 200.0f - (v - 450.0f) / 5.0f), 0, 200);
+    const int32_t alpha = ClampI(TruncI(v < 450.0f ? v - 30.0f : 200.0f - (v - 450.0f) / 5.0f), 0, 200);
     const float size = static_cast<float>(5 - p.depth) * (p.f > 1.0f ? p.f : 1.0f) * 0.25f;
     MakeSwirlObject(i, x, y, size, alpha);
     ++p.phase;
@@ -429,6 +439,8 @@ void StartWeather(int32_t startWord, int32_t driftX, int32_t speedY, int32_t spr
     CreateSpriteObject(kWeatherObject, kWeatherSpriteFile, 0, 1, kWeatherFrontPriority, 1, 0, 0, 0);
     MoveObject(kWeatherObject, 640.0f, 360.0f);
     SetObjectScale(kWeatherObject, 2.0f);
+    // A sprite object starts without colour: neutral, or the rain would not show.
+    SetObjectColor(kWeatherObject, 255, 128, 128, 128);
     return;
   }
   if (w.kind == 1) {

@@ -17,6 +17,7 @@
 #include "lib/showcase_input.h"
 #include "lib/showcase_movie.h"
 #include "lib/showcase_stage.h"
+#include "lib/showcase_weather.h"
 #include "lib/showcase_text.h"
 #include "lib/showcase_window.h"
 #include "platform/clock.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--input")) return kvtool::RunInputShowcase(argc - 1, argv + 1);
   if (argc > 1 && !std::strcmp(argv[1], "--window")) return kvtool::RunWindowShowcase(argc - 1, argv + 1);
   if (kvtool::WantsStageShowcase(argc, argv)) return kvtool::RunStageShowcase(argc, argv);
+  if (kvtool::WantsWeatherShowcase(argc, argv)) return kvtool::RunWeatherShowcase(argc, argv);
   long frames = -1;
   std::string png;
   bool text = false;

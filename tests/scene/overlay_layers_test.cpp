@@ -3,16 +3,20 @@
 // names, the record round trip of every kind through the snapshot block, and the pixels of a
 // layer in front and of one inside the scene.
 #include "graphics/anime.h"
+#include "menus/saveslot.h"
 #include "lib/sprite_writer.h"
 #include "scene/overlay_layers.h"
 #include "scene/stage_snapshot.h"
 #include "scene/system_save.h"
+#include "scene/weather.h"
 #include "stage_fixture.h"
 
 using namespace snap;
 
 namespace kvtest {
 namespace {
+
+using namespace snap;
 
 class OverlayTest : public StageTest {
  protected:
@@ -243,6 +247,26 @@ TEST_F(OverlayTest, RecordsRoundTripThroughTheSnapshot) {
   EXPECT_EQ(gObjects[kOverlayObject + 9].InUse, 0);
 }
 
+// The slot's snapshot carries the weather (step 8 of the restore) and the layers (step 11).
+TEST_F(OverlayTest, TheSlotSnapshotCarriesWeatherAndLayers) {
+  WriteBytes(dir_ / "gcn/weather.tga", Tga32(64, 128, [](int32_t, int32_t) { return 0xFFFFFFFFu; }));
+  StartWeather(3, 2, 12, 5, 90, 0, 1);
+  Image(7, "b.tga", 3, 1);
+  std::vector<uint8_t> snap(kSceneSnapshotSize, 0);
+  BuildSceneSnapshot(snap.data());
+  ClearWeather();
+  ReleaseAllOverlayLayers();
+  RestoreSceneSnapshot(snap.data());
+  EXPECT_EQ(gWeather.active, 1);
+  EXPECT_EQ(gWeather.kind, 3);
+  EXPECT_EQ(gWeather.targetCount, 90);
+  EXPECT_EQ(gWeather.prioritySetting, 2);
+  EXPECT_EQ(gOverlayLayers[7].active, 1);
+  EXPECT_STREQ(gOverlayLayers[7].fileName, "b.tga");
+  EXPECT_EQ(gObjects[kOverlayObject + 7].Priority, 3 + kOverlayFrontBase);
+  ClearWeather();
+}
+
 TEST_F(OverlayTest, RecordsWithoutPlainNamesStayReleased) {
   auto record = [](const char* name, const char* folder) {
     OverlayLayer r{};
@@ -292,11 +316,15 @@ TEST_F(OverlayTest, PixelsInFrontAndInTheScene) {
   SetOverlayLayerPos(0, 100, 100);
   Image(1, "b.tga", 5, 0);
   SetOverlayLayerPos(1, 400, 300);
+  OpenOverlayAnimation(2, "x.ani", 0, "", 256, nullptr, 1);
+  SetOverlayLayerPos(2, 700, 100);
+  UpdateAnimations(60);
   std::vector<uint32_t> px = Render();
   ASSERT_FALSE(px.empty());
   EXPECT_EQ(At(px, 110, 110), 0xFF0000u);
   EXPECT_EQ(At(px, 410, 305), 0x00FF00u) << "the scene copy shows in the current buffer";
   EXPECT_EQ(At(px, 600, 600), 0x101010u);
+  EXPECT_EQ(At(px, 730, 120), 0xFF0000u) << "an animation layer shows at its neutral tone";
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ TEST(StageSample, EveryLayoutDrawsAtItsSize) {
       {"B000100", {1280, 720}}, {"B000110", {1280, 720}}, {"B000200", {1920, 720}},
       {"v000001", {1280, 720}}, {"h000001", {1280, 720}}, {"calender_00", {1280, 720}},
       {"calender_01", {1280, 720}}, {"calender_10", {472, 48}}, {"calender_11", {728, 32}},
+      // The weather's sheets and the overlay layers' pictures.
+      {"weather", {64, 128}}, {"sakura1_2", {1536, 256}}, {"sakura2", {384, 64}}, {"sakura3", {192, 32}},
+      {"rain", {640, 720}}, {"ov_anim", {384, 128}}, {"v000123", {480, 270}},
   };
   int drawn = 0, characters = 0;
   for (const char* folder : {"bak", "char", "gcn"}) {
@@ -38,7 +41,7 @@ TEST(StageSample, EveryLayoutDrawsAtItsSize) {
       ++drawn;
     }
   }
-  EXPECT_GE(drawn, 13);  // the weather and overlay layers add their own
+  EXPECT_EQ(drawn, 13 + 7);
   EXPECT_EQ(characters, 4);
 }
 

@@ -15,6 +15,8 @@ using namespace snap;
 namespace kvtest {
 namespace {
 
+using namespace snap;
+
 class WeatherTest : public StageTest {
  protected:
   void SetUp() override {
@@ -284,6 +286,42 @@ TEST_F(WeatherTest, SnapshotRoundTrip) {
   StartWeather(2, 0, 10, 0, 20, 0, 2);
   RestoreWeatherState(snap.data());
   EXPECT_EQ(gWeather.active, 0);
+}
+
+// Pixels: flakes inside the scene show through the current buffer's screen, sparks in front.
+TEST_F(WeatherTest, ParticlesShowInTheSceneAndInFront) {
+  PutBackground(10, 0x000000);
+  ShowBackground(10, -1, 1, 0, 0, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0);
+  Step(2);
+  const std::vector<uint32_t> plain = Render();
+  auto lit = [&](const std::vector<uint32_t>& px) {
+    int32_t n = 0;
+    for (size_t k = 0; k < px.size(); ++k) n += px[k] != plain[k];
+    return n;
+  };
+  StartWeather(3, 0, 10, 0, 200, 0, 0);
+  for (int32_t i = 0; i < 200; ++i) SpawnWeatherParticleKind3(i, 1);
+  UpdateWeather();
+  EXPECT_GT(lit(Render()), 1000) << "flakes inside the scene";
+  StartWeather(2, 0, 10, 0, 50, 2, 0);
+  for (int32_t k = 0; k < 100; ++k) UpdateWeather();
+  EXPECT_GT(lit(Render()), 50) << "sparks";
+}
+
+// A damaged block: huge speeds and spreads move the particles far off the screen without leaving
+// the number ranges (the sanitizer build checks every conversion).
+TEST_F(WeatherTest, HugeSavedValuesStayInRange) {
+  for (int32_t kind = 1; kind <= 6; ++kind) {
+    std::vector<uint8_t> snap(kSceneSnapshotSize, 0);
+    const int32_t words[7] = {1, kind, 2147483000, 2147483000, 400, kind % 3, 2147483647};
+    for (int32_t k = 0; k < 7; ++k) PutLe32(&snap[kSnapWeather + 4 * k], static_cast<uint32_t>(words[k]));
+    RestoreWeatherState(snap.data());
+    Frames(20);
+    SetWeatherSpeedY(-2147483000);
+    Frames(20);
+    EXPECT_LE(gWeather.liveCount, 400) << kind;
+    EXPECT_EQ(gWeather.liveCount, Active()) << kind;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// The showcase's weather and layer scene, driven frame by frame with the stage updaters, the
+// weather, the animations and the layers in the game step's order.
+#include "lib/showcase_weather.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/globals.h"
+#include "graphics/anime.h"
+#include "graphics/api.h"
+#include "platform/clock.h"
+#include "platform/testhooks.h"
+#include "platform/window.h"
+#include "scene/calendar.h"
+#include "scene/characters.h"
+#include "scene/game.h"
+#include "scene/overlay_layers.h"
+#include "scene/quake_tone.h"
+#include "scene/stage.h"
+#include "scene/weather.h"
+
+namespace kvtool {
+namespace {
+
+intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
+  if (m == plat::WM_CLOSE) {
+    plat::PostQuitMessage(0);
+    return 0;
+  }
+  return plat::DefWindowProc(w, m, wp, lp);
+}
+
+void Bg(int n, int transition, int frames) { ShowBackground(n, transition, 1, 0, frames, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0); }
+
+// One step of the scene: it runs `frames` frames after the one before it.
+struct Step {
+  int frames;
+  std::function<void()> run;
+};
+
+std::vector<Step> Script() {
+  std::vector<Step> s;
+  s.push_back({1, [] { Bg(10, 1, 30); }});
+  // Every kind: rain, petals, sparks and flakes in front; swirls and the burst inside the scene.
+  s.push_back({40, [] { StartWeather(0, 0, 0, 0, 0, 0, 1); }});
+  s.push_back({150, [] { StartWeather(1 | 0x100, 2, 12, 0, 120, 0, 1); }});
+  s.push_back({200, [] { StartWeather(2, 1, 20, 0, 150, 2, 0); }});
+  s.push_back({200, [] { StartWeather(3 | 0x100, 3, 30, 20, 300, 1, 1); }});
+  s.push_back({100, [] { SetWeatherSpread(60); }});
+  s.push_back({100, [] { StartWeather(3 | 0x100 | 0x800, 0, 25, 10, 200, 1, 1); }});
+  s.push_back({180, [] { StartWeather(4 | 0x100, 0, 20, 10, 200, 1, 0); }});
+  s.push_back({180, [] { StartWeather(5 | 0x100, 0, 20, 10, 200, 1, 0); }});
+  s.push_back({180, [] { StartWeather(6 | 0x100, 10, 20, 0, 200, 1, 0); }});
+  s.push_back({200, [] { StopWeather(0); }});
+  // A transition that carries an in-scene weather and an animation layer into the next picture.
+  s.push_back({60, [] {
+                 StartWeather(3 | 0x100, 1, 25, 10, 250, 0, 0);
+                 OpenOverlayAnimation(2, "ov_anim.ani", 20, "", 256, nullptr, 0);
+                 SetOverlayLayerPos(2, 900, 200);
+               }});
+  s.push_back({90, [] { Bg(11, 12, 90); }});
+  s.push_back({150, [] { Bg(10, 1, 60); }});
+  s.push_back({120, [] { PlayOverlayLayerAnim(2, 1, 1, 1); }});  // the held pattern
+  // Layer fades and transforms.
+  s.push_back({90, [] {
+                 StopWeather(1);
+                 ReleaseOverlayLayer(2);
+                 OpenOverlayImage(0, "v000123.tga", 2, 2, 2, "", 256, nullptr, 1);
+                 SetOverlayLayerPos(0, 400, 225);
+                 FadeOverlayLayer(0, 1, 0, 0);
+                 FadeOverlayLayer(0, 1, 255, 60);
+               }});
+  s.push_back({80, [] { SetOverlayLayerRotation(0, 640, 360, 512); }});
+  s.push_back({40, [] { SetOverlayLayerScale(0, 640, 360, 0.6f); }});
+  s.push_back({40, [] {
+                 SetOverlayLayerRotation(0, 640, 360, 0);
+                 SetOverlayLayerScale(0, 640, 360, 1.0f);
+                 SetOverlayLayerSize(0, 160, 90, 960, 540);
+               }});
+  s.push_back({40, [] { SetOverlayLayerDrawMode(0, 1); }});
+  s.push_back({40, [] { SetOverlayLayerColor(0, 200, 110, 90); }});
+  s.push_back({40, [] {
+                 OpenOverlayAnimation(1, "ov_anim.ani", 4, "", 256, nullptr, 1);
+                 SetOverlayLayerPos(1, 100, 500);
+                 FadeOverlayLayer(0, 1, 0, 60);
+               }});
+  s.push_back({120, [] { ReleaseAllOverlayLayers(); }});
+  return s;
+}
+
+std::string DefaultGameFolder() {
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "sample-game";
+  return (std::filesystem::path(exe).parent_path().parent_path() / "sample-game").string();
+}
+
+}  // namespace
+
+bool WantsWeatherShowcase(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--weather")) return true;
+  }
+  return false;
+}
+
+int RunWeatherShowcase(int argc, char** argv) {
+  long frames = -1;
+  bool simple = false;
+  std::string png, game = DefaultGameFolder();
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--weather")) continue;
+    if (!std::strcmp(argv[i], "--simple")) {
+      simple = true;
+    } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
+      frames = std::strtol(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
+      png = std::filesystem::absolute(argv[++i]).string();
+    } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
+      game = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: kv-showcase --weather [--simple] [--game DIR] [--frames N] [--png out.png]\n");
+      return 2;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::current_path(game, ec);
+  if (ec) {
+    std::fprintf(stderr, "kv-showcase: no game folder %s (build the sample game first)\n", game.c_str());
+    return 1;
+  }
+  int result = 1;
+  plat::LoadTestHooksFromEnvironment();
+  if (!plat::InitWindowSystem()) return 1;
+  plat::RegisterWindowClass("KvShowcase", Proc, 0);
+  plat::Rect r{0, 0, 1280, 720};
+  plat::AdjustWindowRect(&r, 0x92CB0000u, false);
+  plat::WindowHandle window = plat::CreateWindow("KvShowcase", "kv-showcase weather", 0x92CB0000u, 40, 40,
+                                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr);
+  if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1) {
+    SetGraphicsFolder("gcn");
+    for (int i = 0; i < 4; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "pf%02d.psh", i);
+      LoadPixelShader(i, name);
+    }
+    if (IsFullRenderMode()) {
+      CreateBlankTexture(kBgTargetTexture, 2048, 1024);
+      CreateBlankTexture(kBgTargetTexture + 1, 2048, 1024);
+    }
+    SetStageFilterLevel(256, 0);
+    ResetColorTone();
+    SetBgViewCentre(640, 360);
+    gGameMode = 4;
+    std::vector<Step> script = Script();
+    size_t next = 0;
+    int held = 0;
+    result = 0;
+    plat::Message msg{};
+    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+      bool quit = false;
+      while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
+        if (msg.message == plat::WM_QUIT) quit = true;
+        plat::TranslateMessage(&msg);
+        plat::DispatchMessage(&msg);
+      }
+      if (quit) break;
+      if (next < script.size()) {
+        if (++held >= script[next].frames) {
+          script[next].run();
+          ++next;
+          held = 0;
+        }
+      } else if (frames < 0 && ++held > 120) {
+        next = 0;  // round again
+        held = 0;
+      }
+      UpdateCalendar();
+      UpdateQuake();
+      UpdateBgView();
+      UpdateColorTone();
+      UpdateCharas();
+      UpdateWeather();
+      UpdateAnimations(60);
+      UpdateOverlayLayers();
+      RenderFrame(frame == 0 || gFirstFrame, 0, 1);
+      gFirstFrame = 0;
+      PresentFrame(1280, 720);
+      plat::SleepMs(5);
+    }
+    if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
+    ClearWeather();
+    ReleaseAllOverlayLayers();
+    ReleaseAllGraphics(1);
+    ReleaseGraphicsDevice();
+  }
+  if (window) plat::DestroyWindow(window);
+  plat::ShutdownWindowSystem();
+  return result;
+}
+
+}  // namespace kvtool
