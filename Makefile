@@ -3,7 +3,7 @@
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 GAME   ?= $(CURDIR)/$(BUILD)/sample-game
-FRAMES ?= 1500
+FRAMES ?= 2400
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
