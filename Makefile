@@ -3,7 +3,7 @@
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 GAME   ?= $(CURDIR)/$(BUILD)/sample-game
-FRAMES ?= 2400
+FRAMES ?= 3000
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
