@@ -285,6 +285,14 @@ GpuResult GpuSetPixelShaderConstantF(uint32_t startRegister, const float* values
                                      uint32_t registerCount);
 
 // Test hooks -------------------------------------------------------------------------------
+// What the device sent to GL since the last reset: draws issued (queued primitives of the same
+// state become one) and GL state calls made by them.
+struct GpuDrawStats {
+  uint32_t draws = 0;
+  uint32_t stateChanges = 0;
+};
+void GpuGetDrawStats(GpuDrawStats* stats);
+void GpuResetDrawStats();
 // Makes the device lost: the next `lostChecks` cooperative-level checks answer lost, later ones
 // "not reset" until the device is released and created again. Draws and presents meanwhile do
 // nothing.

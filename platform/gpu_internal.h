@@ -45,6 +45,9 @@ struct GpuPixelShader {
   GLint constantsLocation = -1;
   GLint targetLocation = -1;
   std::array<GLint, 16> samplerLocations{};
+  // What the program's uniforms hold now, so that they are set only when they change.
+  uint32_t constantsVersion = 0xFFFFFFFFu;
+  uint32_t targetWidth = 0, targetHeight = 0;
 };
 
 constexpr uint32_t kGpuStages = 8;
@@ -86,10 +89,10 @@ struct GpuDeviceState {
   uint32_t fvf = 0;
   GpuPixelShader* shader = nullptr;  // holds a reference
   std::array<float, kGpuConstants * 4> constants{};
+  uint32_t constantsVersion = 0;  // counts the changes of `constants`
   // GL objects of the device.
   uint32_t drawGeneration = 0;  // the GL context generation of the names below
-  GLuint ffProgram = 0, vao = 0, vbo = 0;
-  std::array<GLuint, kGpuSamplers> glSamplers{};
+  GLuint vao = 0, vbo = 0;
   GLuint frameTexture = 0, frameFbo = 0;  // the last presented window picture
   int frameWidth = 0, frameHeight = 0;
   bool framePresented = false;
@@ -127,5 +130,42 @@ extern const char* const kGpuVertexShaderSource;
 void GpuDeleteDrawObjects();
 bool GpuCreateDrawObjects();
 void GpuDrawFrameToWindow();
+
+// Submission (gpu_batch.cpp). Draws are queued while their state stays the same; the GL state
+// the device last set is kept in a shadow so that a draw sets only what differs.
+// The state of one queued draw, as GL sees it.
+struct GpuDrawKey {
+  GLuint fbo, width, height;
+  uint32_t alphaBlend, srcBlend, destBlend, blendOp, cullMode;
+  uint32_t fvf, mode;  // the vertex format; GL_TRIANGLES, GL_LINES or GL_POINTS
+  GLuint program;
+  uint32_t shaderProgram;     // 1: a pixel shader's program (constants and 16 units)
+  uint32_t constantsVersion;  // of a pixel shader's program
+  std::array<GLuint, kGpuSamplers> textures;
+  std::array<GLuint, kGpuSamplers> samplers;
+};
+// The fixed-function program of the current texture stages (made on first use of a setup).
+GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1);
+// A sampler object of the sampler's settings (made on first use of the settings).
+GLuint GpuSamplerObject(const GpuSampler& sampler);
+// Queues `count` vertices already in list order (`vertexBytes` each) under `key`. The pending
+// draw is issued first when its state differs or its buffer is full.
+uint8_t* GpuQueueVertices(const GpuDrawKey& key, GpuPixelShader* shader, uint32_t count, uint32_t vertexBytes);
+// True when the pending draw uses `shader` (null: any pixel shader).
+bool GpuPendingUsesShader(const GpuPixelShader* shader);
+// Issues the pending draw.
+void GpuFlushBatch();
+// Forgets the pending draw (the device is lost or going).
+void GpuDropBatch();
+// The GL state was changed behind the shadow: the next draw sets all of its state again.
+void GpuForgetGlState();
+// Before GL work of the device other than drawing (clear, copies, uploads, read-back, present):
+// the pending draw is issued and the shadow forgotten.
+inline void GpuBeginGlWork() {
+  GpuFlushBatch();
+  GpuForgetGlState();
+}
+// Frees the submission's GL objects (programs, samplers, the stream buffer's state).
+void GpuDeleteBatchObjects(bool deleteNames);
 
 }  // namespace plat

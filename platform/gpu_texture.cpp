@@ -15,6 +15,7 @@ void DeleteTexture(GpuTexture* t) {
     if (s) s->texture = nullptr;  // cannot happen while surfaces hold references
   }
   if (t->generation == GpuGeneration() && GpuMakeCurrent()) {
+    if (t->texture) GpuBeginGlWork();
     for (GpuLevel& l : t->levels) {
       if (l.fbo) glDeleteFramebuffers(1, &l.fbo);
     }
@@ -76,6 +77,7 @@ GpuTexture* GpuNewTexture(uint32_t width, uint32_t height, uint32_t levels, uint
     w = std::max(1u, w / 2), h = std::max(1u, h / 2);
   }
   if (pool == kPoolSystemMem) return t;
+  GpuBeginGlWork();
   glGenTextures(1, &t->texture);
   glBindTexture(GL_TEXTURE_2D, t->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -174,6 +176,7 @@ void GpuUploadLevel(GpuTexture* t, uint32_t level) {
   if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
   GpuLevel& l = t->levels[level];
   if (l.cpu.empty()) return;
+  GpuBeginGlWork();
   uint32_t bytes = GpuFormatBytes(t->format);
   std::vector<uint8_t> bgra(static_cast<size_t>(l.width) * l.height * 4);
   for (uint32_t y = 0; y < l.height; ++y) {
@@ -191,6 +194,7 @@ void GpuSyncLevelFromGl(GpuTexture* t, uint32_t level) {
   if (!IsRenderTarget(t)) return;
   GpuEnsureCpu(t, level);
   if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
+  GpuBeginGlWork();
   GpuLevel& l = t->levels[level];
   std::vector<uint8_t> bgra(static_cast<size_t>(l.width) * l.height * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(t, level));

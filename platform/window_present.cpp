@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gpu_internal.h"
 #include "platform/overlay_imgui.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -81,6 +82,7 @@ void SetRedrawLastFrameHook(std::function<void()> redraw) { gWs.redrawHook = std
 void RepaintWindow(const std::function<void()>& drawOverlay, bool swap) {
   if (!gWs.sdl || !gWs.gl) return;
   SDL_GL_MakeCurrent(gWs.sdl, gWs.gl);
+  GpuFlushBatch();  // the device's queued draws go out under the state they were queued with
   {
     GlStateSave save;
     ClearBlack();
@@ -99,6 +101,9 @@ void RepaintWindow(const std::function<void()>& drawOverlay, bool swap) {
     }
   }
   if (swap) SDL_GL_SwapWindow(gWs.sdl);
+  // The overlay used the context: the device sets its own state again at its next draw. A box
+  // raised in the middle of a frame leaves that frame's drawing as it was.
+  GpuForgetGlState();
 }
 
 void PresentWindow() {
@@ -115,6 +120,7 @@ void PresentWindow() {
   OnFrameReadyToSwap(frame);
   SDL_GL_SwapWindow(gWs.sdl);
   OnFramePresented(frame);
+  GpuForgetGlState();
 }
 
 void PresentBlackFrame() {
@@ -144,6 +150,7 @@ bool ReadBackWindow(std::vector<uint8_t>* rgba, int* width, int* height) {
     std::memcpy(rgba->data() + static_cast<size_t>(y) * row,
                 bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row);
   }
+  GpuForgetGlState();
   // The window has no alpha channel: what is shown is opaque.
   for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
   if (width) *width = w;
