@@ -287,6 +287,7 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
     PresentWindow();
   }
   GpuForgetGlState();  // the overlay drew in between
+  GpuStampFirstPresent();
   return kGpuOk;
 }
 

@@ -327,6 +327,7 @@ GpuResult GpuDrawPrimitiveUp(GpuPrimitive type, uint32_t count, const void* vert
       std::memcpy(out + static_cast<size_t>(k) * used, in + static_cast<size_t>(ListSource(type, k)) * stride, used);
     }
   }
+  GpuRecordQueued(key.fvf, key.mode, out, listCount, used);
   return kGpuOk;
 }
 

@@ -153,6 +153,8 @@ GLuint GpuSamplerObject(const GpuSampler& sampler);
 uint8_t* GpuQueueVertices(const GpuDrawKey& key, GpuPixelShader* shader, uint32_t count, uint32_t vertexBytes);
 // True when the pending draw uses `shader` (null: any pixel shader).
 bool GpuPendingUsesShader(const GpuPixelShader* shader);
+// Keeps queued triangles while the measuring aid records them.
+void GpuRecordQueued(uint32_t fvf, GLenum mode, const uint8_t* packed, uint32_t count, uint32_t vertexBytes);
 // Issues the pending draw.
 void GpuFlushBatch();
 // Forgets the pending draw (the device is lost or going).
