@@ -17,6 +17,12 @@ namespace {
 // display only here; clicks on them open the menu loop (window_events.cpp).
 bool WantsOverlay() { return MenuBarHeightOf(gWs.real) > 0 || OverlayBandWindow() != nullptr; }
 
+// The labels of every bar the overlay may draw, before its frame starts.
+void RequireBarTexts() {
+  if (gWs.real && gWs.real->menu) RequireMenuBarText(gWs.real->menu);
+  if (Window* band = OverlayBandWindow()) RequireMenuBarText(band->menu);
+}
+
 void DrawNormalOverlay() {
   Window* bar = MenuBarHeightOf(gWs.real) > 0 ? gWs.real : OverlayBandWindow();
   if (bar) DrawMenuBarOverlay(bar->menu);
@@ -88,6 +94,7 @@ void RepaintWindow(const std::function<void()>& drawOverlay, bool swap) {
     ClearBlack();
   }
   if (gWs.redrawHook) gWs.redrawHook();
+  RequireBarTexts();
   {
     GlStateSave save;
     if (drawOverlay) {
@@ -109,6 +116,7 @@ void RepaintWindow(const std::function<void()>& drawOverlay, bool swap) {
 void PresentWindow() {
   if (!gWs.sdl || !gWs.gl) return;
   SDL_GL_MakeCurrent(gWs.sdl, gWs.gl);
+  if (WantsOverlay()) RequireBarTexts();
   {
     GlStateSave save;
     if (WantsOverlay() && OverlayBeginFrame()) {
