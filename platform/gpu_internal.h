@@ -121,7 +121,11 @@ GLuint GpuLevelFbo(GpuTexture* t, uint32_t level);
 void GpuUploadLevel(GpuTexture* t, uint32_t level);
 // Brings the CPU copy of a render-target level up to date with what was drawn into it.
 void GpuSyncLevelFromGl(GpuTexture* t, uint32_t level);
+// Gives the level a CPU copy holding its current pixels (read from GL when it had none).
 void GpuEnsureCpu(GpuTexture* t, uint32_t level);
+bool GpuHasCpuCopy(const GpuTexture* t, uint32_t level);
+// Uploads B, G, R, A pixels into a rectangle of the level (the CPU copy, if any, is the caller's).
+void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* bgra);
 
 // GL helpers.
 void GpuResetGlState();

@@ -10,6 +10,12 @@ namespace {
 
 bool IsRenderTarget(const GpuTexture* t) { return (t->usage & kUsageRenderTarget) != 0; }
 
+// Formats whose pixels come back from GL exactly as they were stored: their CPU copy is made
+// only when something reads the texture (a lock, a surface load from it). Others keep theirs.
+bool LazyCpuCopy(const GpuTexture* t) {
+  return t->pool != kPoolSystemMem && !IsRenderTarget(t) && (t->format == kFormatA8R8G8B8 || t->format == kFormatA8);
+}
+
 void DeleteTexture(GpuTexture* t) {
   for (GpuSurface* s : t->surfaces) {
     if (s) s->texture = nullptr;  // cannot happen while surfaces hold references
@@ -73,21 +79,31 @@ GpuTexture* GpuNewTexture(uint32_t width, uint32_t height, uint32_t levels, uint
   uint32_t w = width, h = height;
   for (GpuLevel& l : t->levels) {
     l.width = w, l.height = h;
-    if (!IsRenderTarget(t)) l.cpu.assign(static_cast<size_t>(w) * h * GpuFormatBytes(format), 0);
+    if (!IsRenderTarget(t) && !LazyCpuCopy(t)) l.cpu.assign(static_cast<size_t>(w) * h * GpuFormatBytes(format), 0);
     w = std::max(1u, w / 2), h = std::max(1u, h / 2);
   }
   if (pool == kPoolSystemMem) return t;
   GpuBeginGlWork();
+  GpuResetGlState();
   glGenTextures(1, &t->texture);
   glBindTexture(GL_TEXTURE_2D, t->texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Plain textures start as transparent black (opaque formats as opaque black).
-  std::vector<uint8_t> zero(static_cast<size_t>(width) * height * 4, 0);
+  // Storage without data, then every level cleared through a framebuffer: textures start as
+  // transparent black (opaque formats as opaque black) without a zero-filled upload.
   for (uint32_t i = 0; i < levels; ++i) {
     const GpuLevel& l = t->levels[i];
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(l.width),
-                 static_cast<GLsizei>(l.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+                 static_cast<GLsizei>(l.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   }
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  for (uint32_t i = 0; i < levels; ++i) {
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, static_cast<GLint>(i));
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   if (!GpuFormatHasAlpha(format)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -169,7 +185,33 @@ GLuint GpuLevelFbo(GpuTexture* t, uint32_t level) {
 void GpuEnsureCpu(GpuTexture* t, uint32_t level) {
   GpuLevel& l = t->levels[level];
   size_t size = static_cast<size_t>(l.width) * l.height * GpuFormatBytes(t->format);
-  if (l.cpu.size() != size) l.cpu.assign(size, 0);
+  if (l.cpu.size() == size) return;
+  l.cpu.assign(size, 0);
+  if (!LazyCpuCopy(t) || !t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
+  // The first reader of a texture without a copy: what GL holds.
+  GpuBeginGlWork();
+  std::vector<uint8_t> bgra(static_cast<size_t>(l.width) * l.height * 4);
+  glBindTexture(GL_TEXTURE_2D, t->texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  uint32_t bytes = GpuFormatBytes(t->format);
+  for (uint32_t y = 0; y < l.height; ++y) {
+    GpuEncodeRow(t->format, bgra.data() + static_cast<size_t>(y) * l.width * 4,
+                 l.cpu.data() + static_cast<size_t>(y) * l.width * bytes, l.width);
+  }
+}
+
+bool GpuHasCpuCopy(const GpuTexture* t, uint32_t level) { return !t->levels[level].cpu.empty(); }
+
+void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* bgra) {
+  if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
+  GpuBeginGlWork();
+  glBindTexture(GL_TEXTURE_2D, t->texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                  GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GpuUploadLevel(GpuTexture* t, uint32_t level) {
@@ -216,7 +258,11 @@ GpuResult GpuLockTexture(GpuTexture* t, uint32_t level, const Rect* rect, uint32
   if (l.locked) return kGpuErrInvalidCall;
   Rect r = rect ? *rect : Rect{0, 0, static_cast<int32_t>(l.width), static_cast<int32_t>(l.height)};
   if (!RectInside(r, l.width, l.height)) return kGpuErrInvalidCall;
-  if (IsRenderTarget(t)) GpuSyncLevelFromGl(t, level);
+  if (IsRenderTarget(t)) {
+    GpuSyncLevelFromGl(t, level);
+  } else {
+    GpuEnsureCpu(t, level);
+  }
   uint32_t bytes = GpuFormatBytes(t->format);
   out->pitch = static_cast<int32_t>(l.width * bytes);
   out->bits = l.cpu.data() + static_cast<size_t>(r.top) * l.width * bytes +
