@@ -157,7 +157,8 @@ void DrawTwoTextureQuad(const GraphicsObject& o, const TextureSlot& slot, const 
   for (int i = 0; i < 4; ++i) q[i] = {c.x[i], c.y[i], 0.0f, 1.0f, c.multiply[i], c.add[i], u[i], v[i], u[i], v[i]};
   plat::GpuSetTexture(0, slot.Tiles[0]);
   plat::GpuSetTexture(1, second.Tiles[0]);
-  SetSampler(1, o.FilterMode);
+  // Only sampler 0 follows the object's filter mode; sampler 1 keeps its own settings (point
+  // filtering and wrapped addressing unless something else set them).
   plat::GpuPixelShader* shader = nullptr;
   if (o.ShaderOn && o.ShaderSlot >= 0 && o.ShaderSlot < 16) shader = gPixelShaders[o.ShaderSlot];
   if (shader != nullptr) {
