@@ -6,6 +6,11 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cstdio>
 #include <set>
@@ -58,13 +63,25 @@ void BuildFont() {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    if (io.Fonts->AddFontFromFileTTF(gOverlay.fontPath.c_str(), kFontSize, &config, gOverlay.ranges.Data)) {
-      io.Fonts->Build();
-      // The font file (tens of megabytes for a CJK collection) is not needed once the glyphs
-      // are in the atlas; a rebuild reads it again.
-      io.Fonts->ClearInputData();
-      return;
+    // The font file is mapped, not read: a CJK collection is tens of megabytes of which the
+    // few glyphs of the atlas touch a small part. It is let go once the glyphs are in the atlas;
+    // a rebuild maps it again.
+    config.FontDataOwnedByAtlas = false;
+    int fd = open(gOverlay.fontPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (int64_t{1} << 31)) {
+      data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     }
+    if (fd >= 0) close(fd);
+    bool built = data != MAP_FAILED &&
+                 io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(st.st_size), kFontSize, &config,
+                                                gOverlay.ranges.Data) != nullptr &&
+                 io.Fonts->Build();
+    io.Fonts->ClearInputData();
+    if (data != MAP_FAILED) munmap(data, static_cast<size_t>(st.st_size));
+    if (built) return;
+    io.Fonts->Clear();
     std::fprintf(stderr, "overlay: cannot load the font %s\n", gOverlay.fontPath.c_str());
     gOverlay.haveFontFile = false;
   }
