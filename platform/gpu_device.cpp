@@ -33,6 +33,7 @@ void SetDefaultStates(GpuDeviceState& s) {
   s.samplers.fill(GpuSampler{});
   s.fvf = 0;
   s.constants.fill(0.0f);
+  ++s.constantsVersion;  // programs that hold older constants set them again
 }
 
 // The client size of the window the device presents into.
