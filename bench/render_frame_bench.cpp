@@ -220,11 +220,17 @@ int HeavyFrame() {
       game();
     }
   }
+  // The same frames once more with the queued draws dropped before GL: the program's own share.
+  std::vector<double> own;
+  plat::GpuSkipGlDraws(true);
+  for (int f = 0; f < kFrames / 2; ++f) own.push_back(GameFrame(kWarmFrames + 1 + kFrames + f, nullptr).submitThread);
+  plat::GpuSkipGlDraws(false);
   std::printf("heavy frame, 1280 x 720, %u triangles, median of %d frames each, a wait for the GPU every frame\n",
               plat::GpuRecordedTriangleCount(), kFrames);
   std::printf("  %-34s %10s %10s %8s\n", "", "game", "floor", "ratio");
   PrintRow("main thread CPU, app step + submit ms", Median(gSubmit), Median(fSubmit));
   std::printf("  %-34s %10.3f\n", "  of which the app step ms", Median(gStep));
+  std::printf("  %-34s %10.3f\n", "  the same without GL's share ms", Median(own));
   PrintRow("main thread CPU, whole frame ms", Median(gThread), Median(fThread));
   PrintRow("process CPU ms", Median(gProcess), Median(fProcess));
   PrintRow("wall ms", Median(gWall), Median(fWall));

@@ -298,6 +298,9 @@ void GpuResetDrawStats();
 void GpuRecordTriangles(bool on);
 uint32_t GpuRecordedTriangleCount();
 GpuResult GpuDrawRecordedFloor(GpuTexture* texture);
+// While set, queued draws are dropped instead of sent to GL: what the program's own submission
+// costs without the driver's share.
+void GpuSkipGlDraws(bool skip);
 // Waits until the GPU has finished everything sent to it.
 void GpuWaitIdle();
 // The first present writes the real-time clock in nanoseconds into the file named by

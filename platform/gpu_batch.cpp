@@ -130,6 +130,7 @@ std::vector<uint8_t> gStaging;
 GLsizeiptr gStreamSize = 0, gStreamUsed = 0;
 
 GpuDrawStats gStats{};
+bool gSkipGl = false;
 
 void Forget() {
   std::memset(&gShadow, 0xFF, sizeof gShadow);
@@ -411,6 +412,10 @@ void GpuFlushBatch() {
   gPendingVertices = 0;
   GpuDeviceState& s = GpuState();
   if (!s.device || s.lost || s.drawGeneration != GpuGeneration() || !GpuMakeCurrent()) return;
+  if (gSkipGl) {
+    ++gStats.draws;
+    return;
+  }
   if (!gShadowValid) Forget();
   const GpuDrawKey& k = gPendingKey;
   Apply(k);
@@ -463,5 +468,7 @@ void GpuGetDrawStats(GpuDrawStats* stats) {
 }
 
 void GpuResetDrawStats() { gStats = GpuDrawStats{}; }
+
+void GpuSkipGlDraws(bool skip) { gSkipGl = skip; }
 
 }  // namespace plat
