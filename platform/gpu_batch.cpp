@@ -1,12 +1,14 @@
 // Submission of the graphics device's draws. A draw is not issued when it is made: its vertices
-// are appended to the pending draw while the state stays the same (target, blend, cull, vertex
-// format, program and its constants, textures and samplers), and the whole run becomes one GL
-// draw from one streaming vertex buffer. The GL state the device last set is kept in a shadow, so
-// that issuing a draw sets only what differs from the one before.
+// are appended to the scene's staging buffer, to the last queued draw while the state stays the
+// same (target, blend, cull, vertex format, program and its constants, textures and samplers),
+// else as a new queued draw. The queue goes to GL at the end of the scene or before any other GL
+// work of the device: one upload into the streaming vertex buffer, then one GL draw per queued
+// draw. The GL state the device last set is kept in a shadow, so that each draw sets only what
+// differs from the one before.
 //
-// Rules: every GL call of the device other than drawing starts with GpuBeginGlWork (it issues the
-// pending draw, whose textures and target may be what that call changes, and forgets the shadow,
-// which that call invalidates); code outside the device that uses the context (the overlay, the
+// Rules: every GL call of the device other than drawing starts with GpuBeginGlWork (it sends the
+// queue, whose textures and targets may be what that call changes, and forgets the shadow, which
+// that call invalidates); code outside the device that uses the context (the overlay, the
 // window's repaint) calls GpuForgetGlState afterwards.
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +23,6 @@ namespace {
 
 constexpr GLuint kUnknown = 0xFFFFFFFFu;
 constexpr size_t kStagingBytes = size_t{1} << 20;       // one pending draw's vertices at most
-constexpr GLsizeiptr kStreamBytes = GLsizeiptr{4} << 20;  // the stream buffer; renewed when full
 
 // The fixed-function stages as GLSL: the body is shared by every stage setup, which comes in as
 // constants so that the compiler keeps only the path the setup takes.
@@ -122,12 +123,20 @@ Shadow gShadow;
 bool gShadowValid = false;
 
 // The pending draw.
-GpuDrawKey gPendingKey{};
-GpuPixelShader* gPendingShader = nullptr;  // its constants and target size go with the draw
-uint32_t gPendingVertices = 0;
-uint32_t gPendingVertexBytes = 0;
+// The draws of the scene not yet sent: their vertices lie one after the other in the staging
+// buffer, which goes to GL in one upload when they are sent (an upload per draw cost more than
+// the draws themselves).
+struct Batch {
+  GpuDrawKey key;
+  GpuPixelShader* shader;  // its constants and target size go with the draw
+  uint32_t first, count, vertexBytes;
+};
+constexpr size_t kBatches = 1024;
+std::array<Batch, kBatches> gBatches;
+size_t gBatchCount = 0;
+size_t gStagingUsed = 0;
 std::vector<uint8_t> gStaging;
-GLsizeiptr gStreamSize = 0, gStreamUsed = 0;
+GpuPixelShader* gPendingShader = nullptr;  // of the batch being sent
 
 GpuDrawStats gStats{};
 bool gSkipGl = false;
@@ -393,58 +402,70 @@ GLuint GpuSamplerObject(const GpuSampler& sampler) {
 
 uint8_t* GpuQueueVertices(const GpuDrawKey& key, GpuPixelShader* shader, uint32_t count, uint32_t vertexBytes) {
   size_t bytes = static_cast<size_t>(count) * vertexBytes;
-  bool same = gPendingVertices > 0 && std::memcmp(&key, &gPendingKey, sizeof key) == 0;
-  if (!same || gPendingVertices * static_cast<size_t>(vertexBytes) + bytes > gStaging.size()) {
-    GpuFlushBatch();
-    gPendingKey = key;
-    gPendingShader = shader;
-    gPendingVertexBytes = vertexBytes;
+  Batch* last = gBatchCount > 0 ? &gBatches[gBatchCount - 1] : nullptr;
+  bool same = last && last->vertexBytes == vertexBytes && last->shader == shader &&
+              std::memcmp(&key, &last->key, sizeof key) == 0 && gStagingUsed + bytes <= gStaging.size();
+  if (!same) {
+    // A new draw starts on a whole vertex of its own size.
+    size_t start = (gStagingUsed + vertexBytes - 1) / vertexBytes * vertexBytes;
+    if (gBatchCount == kBatches || start + bytes > gStaging.size()) {
+      GpuFlushBatch();
+      start = 0;
+      if (bytes > gStaging.size()) gStaging.resize(std::max(bytes, kStagingBytes));
+    }
+    Batch& b = gBatches[gBatchCount++];
+    b.key = key;
+    b.shader = shader;
+    b.first = static_cast<uint32_t>(start / vertexBytes);
+    b.count = 0;
+    b.vertexBytes = vertexBytes;
+    gStagingUsed = start;
+    last = &b;
   }
-  if (bytes > gStaging.size()) gStaging.resize(std::max(bytes, kStagingBytes));
-  uint8_t* out = gStaging.data() + static_cast<size_t>(gPendingVertices) * vertexBytes;
-  gPendingVertices += count;
+  uint8_t* out = gStaging.data() + gStagingUsed;
+  gStagingUsed += bytes;
+  last->count += count;
   return out;
 }
 
 void GpuFlushBatch() {
-  if (gPendingVertices == 0) return;
-  uint32_t count = gPendingVertices;
-  gPendingVertices = 0;
+  if (gBatchCount == 0) return;
+  size_t batches = gBatchCount, used = gStagingUsed;
+  gBatchCount = 0;
+  gStagingUsed = 0;
   GpuDeviceState& s = GpuState();
   if (!s.device || s.lost || s.drawGeneration != GpuGeneration() || !GpuMakeCurrent()) return;
   if (gSkipGl) {
-    ++gStats.draws;
+    gStats.draws += static_cast<uint32_t>(batches);
     return;
   }
   if (!gShadowValid) Forget();
-  const GpuDrawKey& k = gPendingKey;
-  Apply(k);
-  GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * gPendingVertexBytes;
-  GLsizeiptr stride = gPendingVertexBytes;
-  GLsizeiptr offset = (gStreamUsed + stride - 1) / stride * stride;
-  if (gStreamSize == 0 || offset + bytes > gStreamSize) {
-    // A new store for the buffer: draws still reading the old one keep it.
-    gStreamSize = std::max(kStreamBytes, bytes);
-    glBufferData(GL_ARRAY_BUFFER, gStreamSize, nullptr, GL_STREAM_DRAW);
-    offset = 0;
+  Shadow& sh = gShadow;
+  if (sh.vao != s.vao) glBindVertexArray(s.vao), sh.vao = s.vao, sh.layout = kUnknown, ++gStats.stateChanges;
+  if (sh.buffer != s.vbo) glBindBuffer(GL_ARRAY_BUFFER, s.vbo), sh.buffer = s.vbo, ++gStats.stateChanges;
+  // A new store each time: draws still reading the old one keep it.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(used), gStaging.data(), GL_STREAM_DRAW);
+  for (size_t i = 0; i < batches; ++i) {
+    const Batch& b = gBatches[i];
+    gPendingShader = b.shader;
+    Apply(b.key);
+    glDrawArrays(static_cast<GLenum>(b.key.mode), static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++gStats.draws;
   }
-  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-  if (!dst) return;
-  std::memcpy(dst, gStaging.data(), static_cast<size_t>(bytes));
-  glUnmapBuffer(GL_ARRAY_BUFFER);
-  gStreamUsed = offset + bytes;
-  glDrawArrays(static_cast<GLenum>(k.mode), static_cast<GLint>(offset / stride), static_cast<GLsizei>(count));
-  ++gStats.draws;
+  gPendingShader = nullptr;
 }
 
 void GpuDropBatch() {
-  gPendingVertices = 0;
+  gBatchCount = 0;
+  gStagingUsed = 0;
   gPendingShader = nullptr;
 }
 
 bool GpuPendingUsesShader(const GpuPixelShader* shader) {
-  return gPendingVertices > 0 && gPendingShader != nullptr && (shader == nullptr || shader == gPendingShader);
+  for (size_t i = 0; i < gBatchCount; ++i) {
+    if (gBatches[i].shader != nullptr && (shader == nullptr || gBatches[i].shader == shader)) return true;
+  }
+  return false;
 }
 
 void GpuForgetGlState() { gShadowValid = false; }
@@ -458,7 +479,6 @@ void GpuDeleteBatchObjects(bool deleteNames) {
     for (size_t i = 0; i < gSamplerCount; ++i) glDeleteSamplers(1, &gSamplerObjects[i].name);
   }
   gProgramCount = gLastProgram = gSamplerCount = 0;
-  gStreamSize = gStreamUsed = 0;
   gShadowValid = false;
   if (gStaging.size() < kStagingBytes) gStaging.resize(kStagingBytes);
 }

@@ -152,16 +152,17 @@ struct GpuDrawKey {
 GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1);
 // A sampler object of the sampler's settings (made on first use of the settings).
 GLuint GpuSamplerObject(const GpuSampler& sampler);
-// Queues `count` vertices already in list order (`vertexBytes` each) under `key`. The pending
-// draw is issued first when its state differs or its buffer is full.
+// Queues room for `count` vertices in list order (`vertexBytes` each) under `key`: appended to the
+// last queued draw when its state is the same, else a new queued draw. The queue is sent first
+// when it is full.
 uint8_t* GpuQueueVertices(const GpuDrawKey& key, GpuPixelShader* shader, uint32_t count, uint32_t vertexBytes);
-// True when the pending draw uses `shader` (null: any pixel shader).
+// True when a queued draw uses `shader` (null: any pixel shader).
 bool GpuPendingUsesShader(const GpuPixelShader* shader);
 // Keeps queued triangles while the measuring aid records them.
 void GpuRecordQueued(uint32_t fvf, GLenum mode, const uint8_t* packed, uint32_t count, uint32_t vertexBytes);
-// Issues the pending draw.
+// Sends the queued draws to GL.
 void GpuFlushBatch();
-// Forgets the pending draw (the device is lost or going).
+// Forgets the queued draws (the device is lost or going).
 void GpuDropBatch();
 // The GL state was changed behind the shadow: the next draw sets all of its state again.
 void GpuForgetGlState();
