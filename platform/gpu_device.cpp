@@ -172,6 +172,9 @@ GpuResult GpuBeginScene() {
   GpuDeviceState& s = GpuState();
   if (!s.device || s.inScene) return kGpuErrInvalidCall;
   s.inScene = true;
+  // GL used between frames by anything else (a movie's upload, the overlay) is never taken on
+  // trust: the first draw of a scene sets all of its state.
+  GpuForgetGlState();
   return kGpuOk;
 }
 
