@@ -39,8 +39,8 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -L 'unit|integration'
 
-# The threaded areas (sound, and the archive streams it reads) under ThreadSanitizer.
-TSAN_AREAS ?= sound resource
+# The threaded areas (sound, the archive streams it reads, the movie frame hand-off) under ThreadSanitizer.
+TSAN_AREAS ?= sound resource movie
 test-tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_BENCH=OFF -DKV_SANITIZE=thread
 	@set -e; for a in $(TSAN_AREAS); do \

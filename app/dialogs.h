@@ -5,6 +5,8 @@
 
 // Stores on in the "voice_window" setting and shows or closes the debug window (debug switch only).
 void ShowDebugLogWindow(int32_t on);
+// A line for the debug voice-load window: only while "debug_mouse" is not -1 and the window exists.
+void DebugLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Modal dialogs; each returns once closed.
 void ShowSoundDialog();          // resource 109
 void ShowWindowOpacityDialog();  // resource 115

@@ -25,6 +25,10 @@ void MovieStep() {
   const int32_t variable = gMoviePlayer->skipVariable;
   if (asked && (variable < 200 || GetSystemVariable(variable) != 0)) StopCurrentMovie();
   if (gMoviePlayer && PollMovieEvents(gMoviePlayer)) StopCurrentMovie();
+  // No child video window here: the pass shows the current frame itself, so captures and the
+  // presented-frame count go on during a movie.
+  plat::Rect client{};
+  if (gMoviePlayer && plat::GetClientRect(gMainWindow, &client)) DrawMovieScreen(gMoviePlayer, client, gMainWindow);
 }
 
 }  // namespace

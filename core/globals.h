@@ -9,6 +9,8 @@
 constexpr int32_t kScriptNameBufferSize = 64;
 constexpr int32_t kStartLabelSize = 32;
 constexpr int32_t kPathSize = 260;
+// The scene snapshot of a save slot; each subsystem writes its own block of it.
+inline constexpr uint32_t kSceneSnapshotSize = 9268;
 
 // The main window's styles: windowed with caption, system menu and the minimise and maximise
 // boxes, and full screen.

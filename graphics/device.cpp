@@ -258,11 +258,7 @@ int32_t ReleaseGraphicsDeviceImpl() {
   return 1;
 }
 
-void ReleaseGraphicsAndSprites(int32_t releaseTarget) {
-  ReleaseAllGraphics(releaseTarget);
-  // The sprite layer's displays; its files are freed by that layer.
-  for (int32_t d = 0; d < 256; ++d) ClearSpriteDisplay(d);
-}
+void ReleaseGraphicsAndSprites(int32_t releaseTarget) { FreeAllSprites(releaseTarget); }
 
 int32_t CheckTextureFormat(plat::GpuFormat format, plat::GpuFormat adapterFormat) {
   if (!plat::GpuFailed(plat::GpuCheckTextureFormat(adapterFormat, plat::kUsageRenderTarget, format))) return 2;

@@ -26,6 +26,8 @@ void MakeObjectTextureOpaqueImpl(int32_t object) {
   if (o.Texture < 0 || o.SecondTexture < 0 || o.Texture >= kTextureSlotCount) return;
   o.SecondTexture = -1;
   TextureSlot& s = gTextureSlots[o.Texture];
+  // A render target's alpha is never drawn from, and its texels belong to the frames drawn into it.
+  if (s.TileState == kTilesRenderTarget || s.TileState == kTilesTargetPending) return;
   if (s.Format != plat::kFormatA8R8G8B8 || s.Tiles == nullptr) return;
   for (int32_t i = 0; i < s.TileColumns * s.TileRows; ++i) {
     plat::GpuLockedRect locked{};

@@ -3,6 +3,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <string>
+
 namespace plat {
 
 namespace {
@@ -50,6 +52,40 @@ bool FindJapaneseFont(std::string* path, int* faceIndex) {
   }
   if (match) FcPatternDestroy(match);
   FcCharSetDestroy(need);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+bool FindFontFamily(const char* family, unsigned int character, std::string* path, int* faceIndex) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config || !family) {
+    if (config) FcConfigDestroy(config);
+    return false;
+  }
+  bool found = false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcChar8* name = nullptr;
+  FcCharSet* set = nullptr;
+  // fontconfig always answers with something: only the family asked for counts.
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name &&
+      std::string(reinterpret_cast<const char*>(name)) == family &&
+      FcPatternGetCharSet(match, FC_CHARSET, 0, &set) == FcResultMatch && set && FcCharSetHasChar(set, character)) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      if (path) *path = reinterpret_cast<const char*>(file);
+      if (faceIndex) *faceIndex = index;
+      found = true;
+    }
+  }
+  if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return found;

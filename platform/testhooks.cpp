@@ -142,6 +142,8 @@ void Deliver(const ScriptedInput& in) {
       e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
       e.key.keysym.sym = key;
       e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+      // A scripted keypad digit is typed with NumLock on, as the key code says.
+      if ((in.a >= 0x60 && in.a <= 0x69) || in.a == 0x6E) e.key.keysym.mod = KMOD_NUM;
       PushSdl(&e);
       break;
     }

@@ -140,9 +140,14 @@ Window* MenuBarHit(int x, int y) {
 }
 
 void OnKey(const SDL_KeyboardEvent& e, PumpMode mode) {
-  int vk = SdlKeyToVirtualKey(e.keysym.sym);
-  if (vk == 0) return;
   bool down = e.type == SDL_KEYDOWN;
+  int vk = SdlKeyToVirtualKey(e.keysym.sym, e.keysym.mod);
+  if (!down && !IsKeyDown(vk)) {
+    // NumLock changed while a keypad key was held: let go of the key it pressed.
+    const int other = SdlKeyToVirtualKey(e.keysym.sym, static_cast<uint16_t>(e.keysym.mod ^ KMOD_NUM));
+    if (other != 0 && IsKeyDown(other)) vk = other;
+  }
+  if (vk == 0) return;
   bool wasDown = IsKeyDown(vk);
   SetKeyDown(vk, down);
   Window* w = gWs.focus ? gWs.focus : gWs.real;

@@ -87,7 +87,8 @@ void PumpInput();  // PumpSdlEvents(kNormal) + scripted input + instance command
 void ResetInputState();
 
 // window_keys.cpp
-int SdlKeyToVirtualKey(SDL_Keycode key);
+// mod: the event's modifiers; the keypad follows NumLock (KMOD_NUM).
+int SdlKeyToVirtualKey(SDL_Keycode key, uint16_t mod = KMOD_NUM);
 SDL_Keycode VirtualKeyToSdlKey(int vk);
 void SetKeyDown(int vk, bool down);
 bool IsKeyDown(int vk);

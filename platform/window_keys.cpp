@@ -35,6 +35,12 @@ constexpr KeyMapping kKeyMap[] = {
     {SDLK_RIGHTBRACKET, 0xDD},    {SDLK_QUOTE, 0xDE},
 };
 
+constexpr KeyMapping kKeypadWithoutNumLock[] = {
+    {SDLK_KP_0, VK_INSERT}, {SDLK_KP_1, VK_END},   {SDLK_KP_2, VK_DOWN}, {SDLK_KP_3, VK_NEXT},
+    {SDLK_KP_4, VK_LEFT},   {SDLK_KP_5, 0x0C},     {SDLK_KP_6, VK_RIGHT}, {SDLK_KP_7, VK_HOME},
+    {SDLK_KP_8, VK_UP},     {SDLK_KP_9, VK_PRIOR}, {SDLK_KP_PERIOD, VK_DELETE},
+};
+
 constexpr int kVkLShift = 0xA0, kVkRShift = 0xA1, kVkLControl = 0xA2, kVkRControl = 0xA3,
               kVkLMenu = 0xA4, kVkRMenu = 0xA5;
 
@@ -56,7 +62,14 @@ void SetOne(int vk, bool down) {
 
 }  // namespace
 
-int SdlKeyToVirtualKey(SDL_Keycode key) {
+int SdlKeyToVirtualKey(SDL_Keycode key, uint16_t mod) {
+  // The keypad gives digits only with NumLock on; off, its keys are the cursor block's, as the
+  // desktop reports them (5 becomes VK_CLEAR).
+  if ((mod & KMOD_NUM) == 0) {
+    for (const KeyMapping& m : kKeypadWithoutNumLock) {
+      if (m.sdl == key) return m.vk;
+    }
+  }
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
   if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);

@@ -44,8 +44,16 @@ bool ReadInstallDir(char (&prefix)[res::kPathSize]) {
   return true;
 }
 
-// The "buf" copy writes a file named by game data: only plain relative names, never one that
-// climbs out with "..", starts at the root or names a drive.
+uint32_t TryPack(const Path& pack, const char* name, uint8_t** out) {
+  return pack.ok ? LoadResourcePackEntry(pack.text, name, out) : 0;
+}
+
+int32_t FindInPack(const Path& pack, const char* name) {
+  return pack.ok ? FindResourcePackEntry(pack.text, name) : 0;
+}
+
+}  // namespace
+
 bool IsSafeRelativeName(const char* s) {
   if (!s || !*s || res::IsSeparator(s[0])) return false;
   if (((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':') return false;
@@ -61,16 +69,6 @@ bool IsSafeRelativeName(const char* s) {
     i += res::IsLeadByte(p[i]) && p[i + 1] ? 2 : 1;
   }
 }
-
-uint32_t TryPack(const Path& pack, const char* name, uint8_t** out) {
-  return pack.ok ? LoadResourcePackEntry(pack.text, name, out) : 0;
-}
-
-int32_t FindInPack(const Path& pack, const char* name) {
-  return pack.ok ? FindResourcePackEntry(pack.text, name) : 0;
-}
-
-}  // namespace
 
 uint32_t LoadFile(const char* folder, const char* name, uint8_t** out) {
   *out = nullptr;

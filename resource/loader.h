@@ -15,6 +15,9 @@ uint32_t LoadFile(const char* folder, const char* name, uint8_t** out);
 // Nonzero when LoadFile's places (in their own order) hold the file.
 int32_t ResourceFileExists(const char* folder, const char* name);
 void FreeFileBuffer(void* buffer);
+// A name game data may give for a file the program writes or restores: plain and relative, never
+// climbing out with "..", starting at the root or naming a drive.
+bool IsSafeRelativeName(const char* name);
 
 // Resource packs.
 // The entry's size (stored, or decoded) with *out a new buffer; 0 when the pack cannot be opened,

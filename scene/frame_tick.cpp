@@ -77,6 +77,7 @@ int32_t DrawFrame(int32_t renderMode) {
   ++gFramePacing.totalDraws;
   ++gFramePacing.windowDraws;
   const uint32_t presentedBefore = plat::PresentedFrameCount();
+  FillMovieTextures();
   RenderFrame(gFirstFrame, renderMode, gSettings.vsync);
   gFirstFrame = 0;
   const int32_t switched = PresentFrame(gWindowWidth, gWindowHeight);

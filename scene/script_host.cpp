@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/report.h"
@@ -13,6 +14,7 @@
 #include "platform/text.h"
 #include "resource/files.h"
 #include "scene/system_save.h"
+#include "scene/wait_auto.h"
 #include "script/globals.h"
 
 ScriptVM* gScriptVm = nullptr;
@@ -56,6 +58,7 @@ void SetGameCommandTable(const ScriptFunc* table) { gCommandTable = table; }
 const ScriptFunc* GetGameCommandTable() { return gCommandTable; }
 
 int32_t StartGameScript(const char* name, int32_t entry) {
+  ResetScriptWait();  // a wait cut short by the return to the title does not carry over
   ReleaseMachine();
   gScriptVm = NewMachine();
   LoadGameGlobals();
@@ -67,7 +70,7 @@ int32_t StartGameScript(const char* name, int32_t entry) {
   return StartScriptEntry(gScriptVm, static_cast<uint32_t>(entry), 0);
 }
 
-int32_t RestoreGameScript(const uint8_t* block, uint32_t length) {
+ScriptVM* PrepareGameScript(const uint8_t* block, uint32_t length, uint32_t* chainLength) {
   // The new chain is built beside the running game, which stays until the image has proved sound.
   ScriptVM* vm = NewMachine();
   SetScriptDir(vm, kGameScriptFolder, kGameScriptFolderLength);
@@ -77,10 +80,16 @@ int32_t RestoreGameScript(const uint8_t* block, uint32_t length) {
   if (!globalsThere) {
     if (used != 0) WarningBox(nullptr, "%s", SJIS("グローバル変数のセーブデータが壊れています。"));
     DeleteScriptVm(vm, 1);
-    return 0;
+    return nullptr;
   }
+  *chainLength = used;
+  return vm;
+}
+
+void AdoptGameScript(ScriptVM* vm, const uint8_t* block, uint32_t length, uint32_t used) {
   ReleaseMachine();
   gScriptVm = vm;
+  ResetScriptWait();  // a slot saved mid-wait starts its wait afresh
   LoadGameGlobals();
   LoadGlobals(block + used, length - used);
   SetCurrentScript(GetInnermostScriptName(gScriptVm));
@@ -88,36 +97,68 @@ int32_t RestoreGameScript(const uint8_t* block, uint32_t length) {
     OpenGlobalDialog();
     NotifyAllGlobals();
   }
+}
+
+void DiscardGameScript(ScriptVM* vm) {
+  if (vm) DeleteScriptVm(vm, 1);
+}
+
+int32_t RestoreGameScript(const uint8_t* block, uint32_t length) {
+  uint32_t used = 0;
+  ScriptVM* vm = PrepareGameScript(block, length, &used);
+  if (!vm) return 0;
+  AdoptGameScript(vm, block, length, used);
+  return 1;
+}
+
+namespace {
+// The two images of the running game, each warned when it cannot be made (size 0).
+struct GameImages {
+  uint8_t* chain = nullptr;
+  uint8_t* globals = nullptr;
+  uint32_t chainSize = 0;
+  uint32_t globalsSize = 0;
+  ~GameImages() {
+    std::free(chain);
+    std::free(globals);
+  }
+};
+
+bool TakeGameImages(GameImages* images) {
+  if (!gScriptVm) {
+    WarningBox(nullptr, "%s", SJIS("スクリプトがないため、セーブできません。超異常。"));
+    return false;
+  }
+  images->chainSize = SaveVmChain(gScriptVm, &images->chain, kSavedChildLevels);
+  if (images->chainSize == 0) WarningBox(nullptr, "%s", SJIS("スクリプト本体のセーブ失敗。"));
+  images->globalsSize = SaveGlobals(&images->globals);
+  if (images->globalsSize == 0) WarningBox(nullptr, "%s", SJIS("スクリプト、GlobalFlagのセーブ失敗。"));
+  return true;
+}
+}  // namespace
+
+int32_t BuildGameScriptImages(std::vector<uint8_t>* out) {
+  GameImages images;
+  if (!TakeGameImages(&images) || images.chainSize == 0 || images.globalsSize == 0) return 0;
+  out->insert(out->end(), images.chain, images.chain + images.chainSize);
+  out->insert(out->end(), images.globals, images.globals + images.globalsSize);
   return 1;
 }
 
 int32_t SaveGameScript(const char* path) {
-  if (!gScriptVm) {
-    WarningBox(nullptr, "%s", SJIS("スクリプトがないため、セーブできません。超異常。"));
+  GameImages images;
+  if (!TakeGameImages(&images) || images.chainSize == 0) return 0;
+  if (AppendToFile(path, images.chain, images.chainSize) != images.chainSize) {
+    WarningBox(nullptr, "%s", SJIS("追記失敗。スクリプト本体。"));
     return 0;
   }
-  uint8_t* chain = nullptr;
-  uint8_t* globals = nullptr;
-  const uint32_t chainSize = SaveVmChain(gScriptVm, &chain, kSavedChildLevels);
-  if (chainSize == 0) WarningBox(nullptr, "%s", SJIS("スクリプト本体のセーブ失敗。"));
-  const uint32_t globalsSize = SaveGlobals(&globals);
-  if (globalsSize == 0) WarningBox(nullptr, "%s", SJIS("スクリプト、GlobalFlagのセーブ失敗。"));
-  int32_t ok = 0;
-  if (chainSize != 0) {
-    if (AppendToFile(path, chain, chainSize) != chainSize) {
-      WarningBox(nullptr, "%s", SJIS("追記失敗。スクリプト本体。"));
-    } else if (globalsSize != 0) {
-      // Only behind a whole chain image: the globals must never land where the chain belongs.
-      if (AppendToFile(path, globals, globalsSize) != globalsSize) {
-        WarningBox(nullptr, "%s", SJIS("追記失敗。GlobalFlag。"));
-      } else {
-        ok = 1;
-      }
-    }
+  // Only behind a whole chain image: the globals must never land where the chain belongs.
+  if (images.globalsSize == 0) return 0;
+  if (AppendToFile(path, images.globals, images.globalsSize) != images.globalsSize) {
+    WarningBox(nullptr, "%s", SJIS("追記失敗。GlobalFlag。"));
+    return 0;
   }
-  std::free(chain);
-  std::free(globals);
-  return ok;
+  return 1;
 }
 
 void DestroyGameScript() { ReleaseMachine(); }

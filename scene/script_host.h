@@ -6,6 +6,7 @@
 // table to the ids from its first id.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "script/vm.h"
 
@@ -25,6 +26,16 @@ int32_t StartGameScript(const char* name, int32_t entry);
 // of the file): 1, or 0 with a warning when the image is damaged or a script cannot be loaded, in
 // which case the current game is kept.
 int32_t RestoreGameScript(const uint8_t* block, uint32_t length);
+// The restore in two steps, for a caller that checks more before it replaces the game: the new
+// chain is built beside the running one (null, warned when the image is damaged; chainLength gets
+// the chain image's length), then either adopted (the running game is replaced and the globals
+// are loaded from behind the chain) or discarded.
+ScriptVM* PrepareGameScript(const uint8_t* block, uint32_t length, uint32_t* chainLength);
+void AdoptGameScript(ScriptVM* vm, const uint8_t* block, uint32_t length, uint32_t chainLength);
+void DiscardGameScript(ScriptVM* vm);
+// The machine chain image and then the globals image, appended to out; 1, or 0 (warned) when no
+// game runs or an image cannot be made.
+int32_t BuildGameScriptImages(std::vector<uint8_t>* out);
 // Appends the machine chain image and then the globals image to a slot file; 1, or 0 (warned).
 int32_t SaveGameScript(const char* path);
 // Releases the game's machine chain (gScriptVm becomes null).

@@ -7,12 +7,14 @@
 
 #include "lib/image_writer.h"
 #include "lib/native_files.h"
-#include "lib/native_files.h"
+#include "lib/stage_images.h"
 
 namespace {
 
 const char kHelp[] =
     "usage: kv-image -o OUT.tga -s WIDTHxHEIGHT [-c AARRGGBB]\n"
+    "       kv-image -o OUT.tga -l LAYOUT.txt    (a picture drawn from a layout file)\n"
+    "       kv-image -o OUT.bmp -s WxH -m ramp|radial|blinds    (an 8-bit grey transition mask)\n"
     "\n"
     "Writes a 32-bit uncompressed TGA (top row first) filled with one colour.\n"
     "\n"
@@ -24,7 +26,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
+  std::string output, layout, mask;
   int width = 0, height = 0;
   unsigned long color = 0;
   for (int i = 1; i < argc; ++i) {
@@ -42,12 +44,41 @@ int main(int argc, char** argv) {
       output = v;
     } else if (!std::strcmp(a, "-s")) {
       if (std::sscanf(v, "%dx%d", &width, &height) != 2) width = 0;
+    } else if (!std::strcmp(a, "-l")) {
+      layout = v;
+    } else if (!std::strcmp(a, "-m")) {
+      mask = v;
     } else if (!std::strcmp(a, "-c")) {
       color = std::strtoul(v, nullptr, 16);
     } else {
       std::fprintf(stderr, "kv-image: unknown option %s (kv-image --help)\n", a);
       return 2;
     }
+  }
+  if (!layout.empty() && !output.empty()) {
+    std::string text, error;
+    kvtool::TgaFixture picture;
+    if (!kvtool::ReadTextFile(layout, &text) || !kvtool::DrawLayout(text, &picture, &error)) {
+      std::fprintf(stderr, "kv-image: %s: %s\n", layout.c_str(), error.empty() ? "cannot read" : error.c_str());
+      return 1;
+    }
+    if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(picture))) {
+      std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (!mask.empty() && !output.empty()) {
+    kvtool::BmpFixture bmp;
+    if (!kvtool::MakeMask(mask, width, height, &bmp)) {
+      std::fprintf(stderr, "kv-image: mask %s of %dx%d cannot be made\n", mask.c_str(), width, height);
+      return 2;
+    }
+    if (!kvtool::WriteFileBytes(output, kvtool::MakeBmp(bmp))) {
+      std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (output.empty() || width < 1 || height < 1 || width > 4096 || height > 4096) {
     std::fputs(kHelp, stderr);

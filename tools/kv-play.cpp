@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include "lib/archive_writer.h"
 #include "lib/native_files.h"
+#include "lib/play_frontend.h"
 #include "lib/sound_writer.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -29,7 +30,9 @@ void Usage() {
       "  --seconds S       how long to play (10)\n"
       "  --capture OUT     also write the mixed output to OUT as a WAV file\n"
       "  --stepped         no audio device: the mixer is stepped by the program (fast, silent)\n"
-      "  --driver NAME     the SDL audio driver to use (for example pulseaudio, alsa, dummy)\n");
+      "  --driver NAME     the SDL audio driver to use (for example pulseaudio, alsa, dummy)\n"
+      "  --frontend        instead: the game's sound front end (a BGM cross-fade, an SE slot\n"
+      "                    fading in and out, a voice ducking another), about nine seconds\n");
 }
 
 std::vector<uint8_t> Load(const std::string& path) {
@@ -68,7 +71,7 @@ std::vector<uint8_t> Warble() {
 int main(int argc, char** argv) {
   std::string bgmA, bgmB, voice, se, capture;
   double seconds = 10;
-  bool stepped = false;
+  bool stepped = false, frontend = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -88,12 +91,14 @@ int main(int argc, char** argv) {
     else if (a == "--seconds") seconds = std::atof(next().c_str());
     else if (a == "--capture") capture = next();
     else if (a == "--stepped") stepped = true;
+    else if (a == "--frontend") frontend = true;
     else if (a == "--driver") setenv("SDL_AUDIODRIVER", next().c_str(), 1);
     else {
       std::fprintf(stderr, "kv-play: unknown option %s (see --help)\n", a.c_str());
       return 2;
     }
   }
+  if (frontend) return kvtool::PlayFrontEndScene({stepped, capture});
   char folder[] = "/tmp/kv-play-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     std::perror("kv-play");

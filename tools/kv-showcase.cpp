@@ -1,6 +1,8 @@
 // kv-showcase: opens the game window and shows objects of every kind through the graphics layer
 // until the window is closed (or for --frames N), optionally writing the last frame as a PNG.
-//   kv-showcase [--frames N] [--png out.png]      (KV_HEADLESS=1: no display needed)
+//   kv-showcase [--text] [--frames N] [--png out.png]      (KV_HEADLESS=1: no display needed)
+//   kv-showcase --input [--frames N] [--png out.png]   the input scene (lib/showcase_input.h)
+// --text shows the text scene (tagged text in a text window) instead of the object kinds.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,10 @@
 
 #include "graphics/api.h"
 #include "lib/image_showcase.h"
+#include "lib/showcase_input.h"
+#include "lib/showcase_movie.h"
+#include "lib/showcase_stage.h"
+#include "lib/showcase_text.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -27,15 +33,20 @@ intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--input")) return kvtool::RunInputShowcase(argc - 1, argv + 1);
+  if (kvtool::WantsStageShowcase(argc, argv)) return kvtool::RunStageShowcase(argc, argv);
   long frames = -1;
   std::string png;
+  bool text = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
       frames = std::strtol(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--text")) {
+      text = true;
     } else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
       png = std::filesystem::absolute(argv[++i]).string();
     } else {
-      std::fprintf(stderr, "usage: kv-showcase [--frames N] [--png out.png]\n");
+      std::fprintf(stderr, "usage: kv-showcase [--text] [--frames N] [--png out.png]\n");
       return 2;
     }
   }
@@ -43,7 +54,7 @@ int main(int argc, char** argv) {
   std::string folder = (std::filesystem::temp_directory_path() / "kv-showcase-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return 1;
   std::filesystem::current_path(folder);
-  if (!kvtool::WriteShowcaseFiles(folder + "/gcn")) return 1;
+  if (!(text ? kvtool::WriteTextShowcaseFiles(folder) : kvtool::WriteShowcaseFiles(folder + "/gcn"))) return 1;
 
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
@@ -55,8 +66,8 @@ int main(int argc, char** argv) {
                                                    r.bottom - r.top, nullptr, nullptr);
     if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
       SetGraphicsFolder("gcn");
-      if (kvtool::BuildShowcaseScene()) {
-        result = 0;
+      if (text ? kvtool::BuildTextShowcaseScene() : kvtool::BuildShowcaseScene()) {
+        result = text || kvtool::ShowMoviePage(window) ? 0 : 1;
         plat::Message msg{};
         for (long frame = 0; frames < 0 || frame < frames; ++frame) {
           bool quit = false;
@@ -66,7 +77,7 @@ int main(int argc, char** argv) {
             plat::DispatchMessage(&msg);
           }
           if (quit) break;
-          kvtool::AnimateShowcase(static_cast<int>(frame));
+          text ? kvtool::AnimateTextShowcase(static_cast<int>(frame)) : kvtool::AnimateShowcase(static_cast<int>(frame));
           RenderFrame(frame == 0, 0, 1);
           PresentFrame(1280, 720);
           plat::SleepMs(10);

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "scene/script_host.h"
 #include "scene/system_save.h"
+#include "scene/wait_auto.h"
 
 namespace scripttest {
 namespace {
@@ -149,6 +150,28 @@ TEST_F(ScriptHostTest, ScriptCallsForTheGame) {
   EXPECT_TRUE(Warned("ファイルが開けません"));
   EXPECT_EQ(SetStartScriptName("7000"), 1);
   EXPECT_STREQ(gCurrentScriptName, "7000");
+}
+
+TEST_F(ScriptHostTest, ANewGameAndARestoredSlotStartTheWaitAfresh) {
+  // A wait cut short (a return to the title, a slot saved mid-wait) leaves its counter behind.
+  StartGameScript("game", 7);
+  const std::string slot = dir_ / "slot.sav";
+  ASSERT_TRUE(kvtest::WriteBytes(slot, std::vector<uint8_t>(100, 0)));
+  ASSERT_EQ(SaveGameScript(slot.c_str()), 1);
+  const std::vector<uint8_t> file = kvtest::ReadBytes(slot);
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore);
+    ASSERT_EQ(WaitElapsed(10, 0, 1, 0), 0);
+    ASSERT_EQ(WaitElapsed(10, 0, 1, 0), 0);
+    if (restore) {
+      ASSERT_EQ(RestoreGameScript(file.data() + 100, static_cast<uint32_t>(file.size() - 100)), 1);
+    } else {
+      ASSERT_EQ(StartGameScript("game", 7), 1);
+    }
+    int32_t call = 1;
+    while (WaitElapsed(3, 0, 1, 0) == 0 && call < 100) ++call;
+    EXPECT_EQ(call, 3);
+  }
 }
 
 }  // namespace
