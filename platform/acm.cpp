@@ -51,16 +51,12 @@ bool Get(void* codec, void* util, const char* name, F* out) {
   return f != nullptr;
 }
 
-// True once the libraries are open with every function found; tried once.
-bool LoadAv() {
-  static int state = 0;  // 0 not tried, 1 open, -1 missing
-  if (state != 0) return state > 0;
-  state = -1;
+// Opens the libraries and finds every function; false when something is missing.
+bool OpenAv() {
   void* util = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
   void* codec = util ? dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (codec == nullptr) return false;
-  bool all =
-         Get(codec, util, "av_channel_layout_default", &gAv.av_channel_layout_default) &&
+  return Get(codec, util, "av_channel_layout_default", &gAv.av_channel_layout_default) &&
          Get(codec, util, "av_frame_alloc", &gAv.av_frame_alloc) &&
          Get(codec, util, "av_frame_free", &gAv.av_frame_free) &&
          Get(codec, util, "av_frame_unref", &gAv.av_frame_unref) &&
@@ -80,10 +76,13 @@ bool LoadAv() {
          Get(codec, util, "avcodec_free_context", &gAv.avcodec_free_context) &&
          Get(codec, util, "avcodec_open2", &gAv.avcodec_open2) &&
          Get(codec, util, "avcodec_receive_frame", &gAv.avcodec_receive_frame) &&
-         Get(codec, util, "avcodec_send_packet", &gAv.avcodec_send_packet) &&
-         true;
-  if (all) state = 1;
-  return all;
+         Get(codec, util, "avcodec_send_packet", &gAv.avcodec_send_packet);
+}
+
+// True once the libraries are open; tried once, whichever thread asks first.
+bool LoadAv() {
+  static const bool loaded = OpenAv();
+  return loaded;
 }
 
 }  // namespace
