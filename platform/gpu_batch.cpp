@@ -31,8 +31,7 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTex0;
 in vec2 vTex1;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
+in vec2 vLayer;
 out vec4 oColor;
 const vec4 uFactor = vec4(1.0);
 )";
@@ -67,10 +66,10 @@ vec4 Stage(ivec4 c, ivec4 a, vec4 cur, vec4 tex) {
 void main() {
   vec4 cur = vDiffuse;
   if (uColor0.x != 1) {
-    vec4 tex = uColor0.w != 0 ? texture(uTex0, uAlpha0.w == 1 ? vTex1 : vTex0) : vec4(1.0);
+    vec4 tex = uColor0.w != 0 ? SAMPLE0(uAlpha0.w == 1 ? vTex1 : vTex0) : vec4(1.0);
     cur = Stage(uColor0, uAlpha0, cur, tex);
     if (uColor1.x != 1) {
-      vec4 tex1 = uColor1.w != 0 ? texture(uTex1, uAlpha1.w == 0 ? vTex0 : vTex1) : vec4(1.0);
+      vec4 tex1 = uColor1.w != 0 ? SAMPLE1(uAlpha1.w == 0 ? vTex0 : vTex1) : vec4(1.0);
       cur = Stage(uColor1, uAlpha1, cur, tex1);
     }
   }
@@ -82,7 +81,7 @@ void main() {
 // One stage setup: colour op, args, bound; alpha op, args, coordinate set; of stages 0 and 1;
 // and the specular switch.
 struct StageKey {
-  std::array<int32_t, 17> v;
+  std::array<int32_t, 19> v;
   bool operator==(const StageKey&) const = default;
 };
 struct StageProgram {
@@ -117,7 +116,7 @@ struct Shadow {
   GLuint program, vao, buffer;
   uint32_t layout;  // the vertex format the attribute pointers were set for
   GLuint activeUnit;
-  std::array<GLuint, kGpuSamplers> textures, samplers;
+  std::array<GLuint, kGpuSamplers> textures, arrays, samplers;
 };
 Shadow gShadow;
 bool gShadowValid = false;
@@ -154,9 +153,15 @@ std::string StageSource(const StageKey& k) {
                 "const ivec4 uAlpha0 = ivec4(%d, %d, %d, %d);\n"
                 "const ivec4 uColor1 = ivec4(%d, %d, %d, %d);\n"
                 "const ivec4 uAlpha1 = ivec4(%d, %d, %d, %d);\n"
-                "const int uSpecular = %d;\n",
+                "const int uSpecular = %d;\n"
+                "%s"
+                "%s",
                 v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
-                v[14], v[15], v[16]);
+                v[14], v[15], v[16],
+                v[17] ? "uniform sampler2DArray uTex0;\n#define SAMPLE0(c) texture(uTex0, vec3(c, vLayer.x))\n"
+                      : "uniform sampler2D uTex0;\n#define SAMPLE0(c) texture(uTex0, c)\n",
+                v[18] ? "uniform sampler2DArray uTex1;\n#define SAMPLE1(c) texture(uTex1, vec3(c, vLayer.y))\n"
+                      : "uniform sampler2D uTex1;\n#define SAMPLE1(c) texture(uTex1, c)\n");
   return std::string(kStageHead) + head + kStageBody;
 }
 
@@ -252,7 +257,16 @@ void SetLayout(uint32_t fvf) {
   if (texSets >= 1) tex0 = offset, offset += 8;
   if (texSets >= 2) tex1 = offset, offset += 8;
   auto at = [](uint32_t off) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(off)); };
+  uint32_t layers = offset;
+  if (fvf & kGpuFvfLayers) offset += 8;
   GLsizei stride = static_cast<GLsizei>(offset);
+  if (fvf & kGpuFvfLayers) {
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, at(layers));
+  } else {
+    glDisableVertexAttribArray(5);
+    glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 1.0f);
+  }
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, at(0));
   if (fvf & kFvfDiffuse) {
@@ -338,10 +352,13 @@ void Apply(const GpuDrawKey& k) {
   if (sh.layout != k.fvf) SetLayout(k.fvf), sh.layout = k.fvf, ++n;
   uint32_t units = k.shaderProgram ? kGpuSamplers : 2;
   for (uint32_t i = 0; i < units; ++i) {
-    if (sh.textures[i] != k.textures[i]) {
+    // A unit has a binding per target: the one the program samples is set.
+    bool array = (k.arrayUnits >> i) & 1u;
+    GLuint& bound = array ? sh.arrays[i] : sh.textures[i];
+    if (bound != k.textures[i]) {
       if (sh.activeUnit != i) glActiveTexture(GL_TEXTURE0 + i), sh.activeUnit = i;
-      glBindTexture(GL_TEXTURE_2D, k.textures[i]);
-      sh.textures[i] = k.textures[i], ++n;
+      glBindTexture(array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, k.textures[i]);
+      bound = k.textures[i], ++n;
     }
     if (sh.samplers[i] != k.samplers[i]) glBindSampler(i, k.samplers[i]), sh.samplers[i] = k.samplers[i], ++n;
   }
@@ -349,13 +366,14 @@ void Apply(const GpuDrawKey& k) {
 
 }  // namespace
 
-GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1) {
+GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1, bool array0, bool array1) {
   const GpuStage& a = s.stages[0];
   const GpuStage& b = s.stages[1];
   auto i = [](uint32_t v) { return static_cast<int32_t>(v); };
   StageKey k{{i(a.colorOp), i(a.colorArg1), i(a.colorArg2), bound0 ? 1 : 0, i(a.alphaOp), i(a.alphaArg1),
               i(a.alphaArg2), i(a.texCoordIndex), i(b.colorOp), i(b.colorArg1), i(b.colorArg2), bound1 ? 1 : 0,
-              i(b.alphaOp), i(b.alphaArg1), i(b.alphaArg2), i(b.texCoordIndex), s.specular ? 1 : 0}};
+              i(b.alphaOp), i(b.alphaArg1), i(b.alphaArg2), i(b.texCoordIndex), s.specular ? 1 : 0,
+              array0 ? 1 : 0, array1 ? 1 : 0}};
   if (gLastProgram < gProgramCount && gPrograms[gLastProgram].key == k) return gPrograms[gLastProgram].program;
   for (size_t p = 0; p < gProgramCount; ++p) {
     if (gPrograms[p].key == k) {

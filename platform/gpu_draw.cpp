@@ -18,11 +18,13 @@ layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec4 aSpecular;
 layout(location = 3) in vec2 aTex0;
 layout(location = 4) in vec2 aTex1;
+layout(location = 5) in vec2 aLayer;
 uniform vec2 uTarget;
 out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vTex0;
 out vec2 vTex1;
+out vec2 vLayer;
 void main() {
   float rhw = aPos.w;
   float w = (rhw > 0.0 && rhw < 3.0e38) ? 1.0 / rhw : 1.0;
@@ -32,6 +34,7 @@ void main() {
   vSpecular = aSpecular;
   vTex0 = aTex0;
   vTex1 = aTex1;
+  vLayer = aLayer;
 }
 )";
 
@@ -291,10 +294,14 @@ GpuResult GpuDrawPrimitiveUp(GpuPrimitive type, uint32_t count, const void* vert
   key.mode = GlListMode(type);
   key.textures.fill(0);
   key.samplers.fill(0);
+  key.arrayUnits = 0;
   auto usable = [&](uint32_t i) -> GLuint {
     GpuTexture* t = s.textures[i];
     return t && t->texture && t->generation == GpuGeneration() ? t->texture : 0;
   };
+  auto layered = [&](uint32_t i) { return usable(i) != 0 && s.textures[i]->page != nullptr; };
+  float layers[2] = {0.0f, 0.0f};
+  uint32_t packed = used;
   GpuPixelShader* shader = s.shader && s.shader->program && s.shader->generation == GpuGeneration() ? s.shader : nullptr;
   uint32_t units = 0;
   if (shader) {
@@ -306,28 +313,39 @@ GpuResult GpuDrawPrimitiveUp(GpuPrimitive type, uint32_t count, const void* vert
     // A texture only counts where its stage reads it.
     bool stage0 = s.stages[0].colorOp != kTopDisable;
     bool stage1 = stage0 && s.stages[1].colorOp != kTopDisable;
-    key.program = GpuStageProgram(s, stage0 && usable(0) != 0, stage1 && usable(1) != 0);
+    bool array0 = stage0 && layered(0), array1 = stage1 && layered(1);
+    key.program = GpuStageProgram(s, stage0 && usable(0) != 0, stage1 && usable(1) != 0, array0, array1);
     if (!key.program) return kGpuErrInvalidCall;
     key.shaderProgram = 0;
     key.constantsVersion = 0;
     units = stage1 ? 2 : stage0 ? 1 : 0;
+    // The layers of array textures go with every vertex, so that draws from different layers of
+    // one page queue together.
+    key.arrayUnits = (array0 ? 1u : 0u) | (array1 ? 2u : 0u);
+    if (array0 || array1) {
+      key.fvf |= kGpuFvfLayers;
+      packed = used + 8;
+      if (array0) layers[0] = static_cast<float>(s.textures[0]->layer);
+      if (array1) layers[1] = static_cast<float>(s.textures[1]->layer);
+    }
   }
   for (uint32_t i = 0; i < units; ++i) {
-    key.textures[i] = usable(i);
+    // Pixel shaders sample 2D textures: a layer is given to them as its 2D copy.
+    key.textures[i] = shader && layered(i) ? GpuPlainTexture(s.textures[i]) : usable(i);
+    if (!shader && layered(i) && !(key.arrayUnits & (1u << i))) key.textures[i] = 0;
     if (key.textures[i]) key.samplers[i] = GpuSamplerObject(s.samplers[i]);
   }
 
   uint32_t listCount = ListVertexCount(type, count);
-  uint8_t* out = GpuQueueVertices(key, shader, listCount, used);
+  uint8_t* out = GpuQueueVertices(key, shader, listCount, packed);
   const uint8_t* in = static_cast<const uint8_t*>(vertices);
-  if (type == kPrimPointList || type == kPrimLineList || type == kPrimTriangleList) {
-    for (uint32_t k = 0; k < listCount; ++k) std::memcpy(out + static_cast<size_t>(k) * used, in + static_cast<size_t>(k) * stride, used);
-  } else {
-    for (uint32_t k = 0; k < listCount; ++k) {
-      std::memcpy(out + static_cast<size_t>(k) * used, in + static_cast<size_t>(ListSource(type, k)) * stride, used);
-    }
+  bool list = type == kPrimPointList || type == kPrimLineList || type == kPrimTriangleList;
+  for (uint32_t k = 0; k < listCount; ++k) {
+    uint8_t* o = out + static_cast<size_t>(k) * packed;
+    std::memcpy(o, in + static_cast<size_t>(list ? k : ListSource(type, k)) * stride, used);
+    if (packed != used) std::memcpy(o + used, layers, 8);
   }
-  GpuRecordQueued(key.fvf, key.mode, out, listCount, used);
+  GpuRecordQueued(key.fvf, key.mode, out, listCount, packed);
   return kGpuOk;
 }
 

@@ -99,6 +99,7 @@ GpuResult GpuDrawRecordedFloor(GpuTexture* texture) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(FloorVertex), at(20));
     glDisableVertexAttribArray(4);
+    glDisableVertexAttribArray(5);
   }
   const GpuLevel& tl = s.renderTarget->texture->levels[0];
   glBindFramebuffer(GL_FRAMEBUFFER, GpuLevelFbo(s.renderTarget->texture, 0));
@@ -108,7 +109,9 @@ GpuResult GpuDrawRecordedFloor(GpuTexture* texture) {
   glUseProgram(gFloorProgram);
   glUniform2f(gFloorTarget, static_cast<float>(tl.width), static_cast<float>(tl.height));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture->texture);
+  GLuint plain = GpuPlainTexture(texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, plain);
   glBindSampler(0, 0);
   glBindVertexArray(gFloorVao);
   glBindBuffer(GL_ARRAY_BUFFER, gFloorVbo);

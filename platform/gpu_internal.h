@@ -21,13 +21,21 @@ struct GpuLevel {
   uint32_t lockFlags = 0;
 };
 
+struct GpuLayerPage;
+
 struct GpuTexture {
   int refs = 1;
   uint32_t generation = 0;  // GL context generation the names belong to
   GpuFormat format = kFormatUnknown;
   uint32_t usage = 0;
   GpuPool pool = kPoolManaged;
-  GLuint texture = 0;  // 0 for system-memory textures
+  GLuint texture = 0;  // 0 for system-memory textures; the page's array texture when layered
+  // Small single-level textures live as one layer of an array texture shared by every texture of
+  // their size, so that draws from different ones still queue into one GL draw.
+  GpuLayerPage* page = nullptr;
+  uint32_t layer = 0;
+  GLuint plain = 0;        // a 2D copy of the layer for pixel shaders, made when one samples it
+  bool plainStale = true;
   std::vector<GpuLevel> levels;
   std::vector<GpuSurface*> surfaces;  // cached level surfaces (weak)
 };
@@ -124,6 +132,8 @@ void GpuSyncLevelFromGl(GpuTexture* t, uint32_t level);
 // Gives the level a CPU copy holding its current pixels (read from GL when it had none).
 void GpuEnsureCpu(GpuTexture* t, uint32_t level);
 bool GpuHasCpuCopy(const GpuTexture* t, uint32_t level);
+// The name to bind as a 2D texture: the texture itself, or the fresh 2D copy of its layer.
+GLuint GpuPlainTexture(GpuTexture* t);
 // Uploads B, G, R, A pixels into a rectangle of the level (the CPU copy, if any, is the caller's).
 void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* bgra);
 
@@ -145,11 +155,16 @@ struct GpuDrawKey {
   GLuint program;
   uint32_t shaderProgram;     // 1: a pixel shader's program (constants and 16 units)
   uint32_t constantsVersion;  // of a pixel shader's program
+  uint32_t arrayUnits;        // bit i: unit i's texture is an array texture
   std::array<GLuint, kGpuSamplers> textures;
   std::array<GLuint, kGpuSamplers> samplers;
 };
-// The fixed-function program of the current texture stages (made on first use of a setup).
-GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1);
+// The fixed-function program of the current texture stages (made on first use of a setup);
+// arrayN: stage N's texture is a layer of an array texture.
+GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1, bool array0 = false, bool array1 = false);
+// A vertex-format bit of the queue only: two floats (the layers of units 0 and 1) follow each
+// vertex.
+constexpr uint32_t kGpuFvfLayers = 0x40000000u;
 // A sampler object of the sampler's settings (made on first use of the settings).
 GLuint GpuSamplerObject(const GpuSampler& sampler);
 // Queues room for `count` vertices in list order (`vertexBytes` each) under `key`: appended to the

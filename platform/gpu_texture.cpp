@@ -16,17 +16,102 @@ bool LazyCpuCopy(const GpuTexture* t) {
   return t->pool != kPoolSystemMem && !IsRenderTarget(t) && (t->format == kFormatA8R8G8B8 || t->format == kFormatA8);
 }
 
+}  // namespace
+
+// A page: one array texture holding equal-sized textures as layers.
+struct GpuLayerPage {
+  GLuint name = 0;
+  uint32_t generation = 0;
+  uint32_t width = 0, height = 0;
+  bool alpha = false;
+  std::vector<bool> taken;
+  uint32_t used = 0;
+};
+
+namespace {
+
+std::vector<GpuLayerPage*> gPages;
+
+bool Layered(const GpuTexture* t) { return t->page != nullptr; }
+
+// Single-level textures up to 256 x 256 share pages (the tiles of pictures, glyph sheets, small
+// sprites); larger ones and render targets stay textures of their own.
+bool WantsLayer(const GpuTexture* t) {
+  return !IsRenderTarget(t) && t->pool != kPoolSystemMem && t->levels.size() == 1 && t->levels[0].width <= 256 &&
+         t->levels[0].height <= 256;
+}
+
+// Takes a free layer of a page of the texture's size (a new page when none has room).
+bool TakeLayer(GpuTexture* t) {
+  uint32_t w = t->levels[0].width, h = t->levels[0].height;
+  bool alpha = GpuFormatHasAlpha(t->format);
+  GpuLayerPage* page = nullptr;
+  for (GpuLayerPage* p : gPages) {
+    if (p->generation == GpuGeneration() && p->width == w && p->height == h && p->alpha == alpha &&
+        p->used < p->taken.size()) {
+      page = p;
+      break;
+    }
+  }
+  if (!page) {
+    // About 4 MB a page.
+    uint32_t capacity = std::clamp<uint32_t>((4u << 20) / (w * h * 4), 1, 256);
+    page = new GpuLayerPage;
+    page->generation = GpuGeneration();
+    page->width = w, page->height = h, page->alpha = alpha;
+    page->taken.assign(capacity, false);
+    glGenTextures(1, &page->name);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, page->name);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                 static_cast<GLsizei>(capacity), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+    if (!alpha) glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    gPages.push_back(page);
+  }
+  uint32_t layer = 0;
+  while (page->taken[layer]) ++layer;
+  page->taken[layer] = true;
+  ++page->used;
+  t->page = page;
+  t->layer = layer;
+  t->texture = page->name;
+  return true;
+}
+
+void ReleaseLayer(GpuTexture* t, bool live) {
+  GpuLayerPage* page = t->page;
+  page->taken[t->layer] = false;
+  if (--page->used > 0) return;
+  if (live && page->generation == GpuGeneration()) glDeleteTextures(1, &page->name);
+  gPages.erase(std::find(gPages.begin(), gPages.end(), page));
+  delete page;
+}
+
+// A framebuffer of the layer (level 0) bound to `target`; the caller deletes it.
+GLuint LayerFramebuffer(const GpuTexture* t, GLenum target) {
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(target, fbo);
+  glFramebufferTextureLayer(target, GL_COLOR_ATTACHMENT0, t->texture, 0, static_cast<GLint>(t->layer));
+  return fbo;
+}
+
 void DeleteTexture(GpuTexture* t) {
   for (GpuSurface* s : t->surfaces) {
     if (s) s->texture = nullptr;  // cannot happen while surfaces hold references
   }
-  if (t->generation == GpuGeneration() && GpuMakeCurrent()) {
+  bool live = t->generation == GpuGeneration() && GpuMakeCurrent();
+  if (live) {
     if (t->texture) GpuBeginGlWork();
     for (GpuLevel& l : t->levels) {
       if (l.fbo) glDeleteFramebuffers(1, &l.fbo);
     }
-    if (t->texture) glDeleteTextures(1, &t->texture);
+    if (t->plain) glDeleteTextures(1, &t->plain);
+    if (t->texture && !Layered(t)) glDeleteTextures(1, &t->texture);
   }
+  if (Layered(t)) ReleaseLayer(t, live);
   delete t;
 }
 
@@ -85,6 +170,15 @@ GpuTexture* GpuNewTexture(uint32_t width, uint32_t height, uint32_t levels, uint
   if (pool == kPoolSystemMem) return t;
   GpuBeginGlWork();
   GpuResetGlState();
+  if (WantsLayer(t) && TakeLayer(t)) {
+    // A layer starts as transparent black too (opaque formats sample opaque black).
+    GLuint fbo = LayerFramebuffer(t, GL_DRAW_FRAMEBUFFER);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return t;
+  }
   glGenTextures(1, &t->texture);
   glBindTexture(GL_TEXTURE_2D, t->texture);
   // Storage without data, then every level cleared through a framebuffer: textures start as
@@ -191,10 +285,18 @@ void GpuEnsureCpu(GpuTexture* t, uint32_t level) {
   // The first reader of a texture without a copy: what GL holds.
   GpuBeginGlWork();
   std::vector<uint8_t> bgra(static_cast<size_t>(l.width) * l.height * 4);
-  glBindTexture(GL_TEXTURE_2D, t->texture);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  if (Layered(t)) {
+    GLuint fbo = LayerFramebuffer(t, GL_READ_FRAMEBUFFER);
+    glReadPixels(0, 0, static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 bgra.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, t->texture);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   uint32_t bytes = GpuFormatBytes(t->format);
   for (uint32_t y = 0; y < l.height; ++y) {
     GpuEncodeRow(t->format, bgra.data() + static_cast<size_t>(y) * l.width * 4,
@@ -207,11 +309,43 @@ bool GpuHasCpuCopy(const GpuTexture* t, uint32_t level) { return !t->levels[leve
 void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* bgra) {
   if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
   GpuBeginGlWork();
-  glBindTexture(GL_TEXTURE_2D, t->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (Layered(t)) {
+    glBindTexture(GL_TEXTURE_2D_ARRAY, t->texture);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, r.left, r.top, static_cast<GLint>(t->layer), r.right - r.left,
+                    r.bottom - r.top, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    t->plainStale = true;
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, t->texture);
   glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
                   GL_BGRA, GL_UNSIGNED_BYTE, bgra);
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+GLuint GpuPlainTexture(GpuTexture* t) {
+  if (!Layered(t)) return t->texture;
+  if (t->plain && !t->plainStale) return t->plain;
+  GpuBeginGlWork();
+  const GpuLevel& l = t->levels[0];
+  if (!t->plain) {
+    glGenTextures(1, &t->plain);
+    glBindTexture(GL_TEXTURE_2D, t->plain);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (!GpuFormatHasAlpha(t->format)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  }
+  GpuResetGlState();
+  GLuint fbo = LayerFramebuffer(t, GL_READ_FRAMEBUFFER);
+  glBindTexture(GL_TEXTURE_2D, t->plain);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height));
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  t->plainStale = false;
+  return t->plain;
 }
 
 void GpuUploadLevel(GpuTexture* t, uint32_t level) {
@@ -225,11 +359,7 @@ void GpuUploadLevel(GpuTexture* t, uint32_t level) {
     GpuDecodeRow(t->format, l.cpu.data() + static_cast<size_t>(y) * l.width * bytes,
                  bgra.data() + static_cast<size_t>(y) * l.width * 4, l.width);
   }
-  glBindTexture(GL_TEXTURE_2D, t->texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(l.width),
-                  static_cast<GLsizei>(l.height), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  GpuUploadRect(t, level, Rect{0, 0, static_cast<int32_t>(l.width), static_cast<int32_t>(l.height)}, bgra.data());
 }
 
 void GpuSyncLevelFromGl(GpuTexture* t, uint32_t level) {

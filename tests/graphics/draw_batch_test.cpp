@@ -12,7 +12,8 @@ class DrawBatchTest : public GraphicsTest {
     WriteText(dir_ / "gcn/mix.psh", "ps_1_1\ntex t0\ntex t1\nlrp r0, c0.a, t1, t0\n");
     ASSERT_EQ(LoadPixelShader(2, "mix.psh"), 1);
     ASSERT_EQ(LoadPicture(1, "red.tga", 16, 16, std::vector<uint32_t>(256, 0xFFFF0000u), 0, 1), 1);
-    ASSERT_EQ(LoadPicture(2, "green.tga", 16, 16, std::vector<uint32_t>(256, 0xFF00FF00u), 0, 1), 1);
+    // Another size: not a layer of the red picture's array texture, so a texture change for GL.
+    ASSERT_EQ(LoadPicture(2, "green.tga", 32, 32, std::vector<uint32_t>(1024, 0xFF00FF00u), 0, 1), 1);
     ASSERT_EQ(LoadPicture(4, "blue.tga", 16, 16, std::vector<uint32_t>(256, 0xFF0000FFu), 0, 1), 1);
     ASSERT_EQ(CreateBlankTexture(3, 64, 64), 1);
   }
@@ -85,9 +86,10 @@ TEST_F(DrawBatchTest, EachChangeOfStateStartsOneDrawAndSameStateQueues) {
   CheckScene();
 }
 
-TEST_F(DrawBatchTest, ManyQuadsOfOneStateAreOneDraw) {
+TEST_F(DrawBatchTest, ManyQuadsOfOneStateAreOneDrawAlsoFromPicturesOfOneSize) {
+  // Red and blue alternate: pictures of one size are layers of one GL texture.
   for (int32_t i = 0; i < 200; ++i) {
-    Quad(10 + i, 1, 10, static_cast<float>(i % 40) * 20.0f);
+    Quad(10 + i, i % 2 ? 4 : 1, 10, static_cast<float>(i % 40) * 20.0f);
     SetObjectDestRect(10 + i, static_cast<float>(i % 40) * 20.0f, static_cast<float>(i / 40) * 20.0f + 100.0f, 16, 16);
   }
   plat::GpuResetDrawStats();
@@ -96,7 +98,9 @@ TEST_F(DrawBatchTest, ManyQuadsOfOneStateAreOneDraw) {
   plat::GpuGetDrawStats(&stats);
   EXPECT_EQ(stats.draws, 1u);
   EXPECT_EQ(Pixel(2, 102), 0xFF0000u);
-  EXPECT_EQ(Pixel(39 * 20 + 15, 4 * 20 + 115), 0xFF0000u);
+  EXPECT_EQ(Pixel(22, 102), 0x0000FFu);
+  EXPECT_EQ(Pixel(39 * 20 + 15, 4 * 20 + 115), 0x0000FFu);
+  EXPECT_EQ(Pixel(38 * 20 + 15, 4 * 20 + 115), 0xFF0000u);
   EXPECT_EQ(Pixel(17, 102), 0u);
 }
 
