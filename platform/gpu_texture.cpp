@@ -24,7 +24,7 @@ struct GpuLayerPage {
   uint32_t generation = 0;
   uint32_t width = 0, height = 0;
   bool alpha = false;
-  std::vector<bool> taken;
+  std::vector<GpuTexture*> owners;  // by layer; null where free
   uint32_t used = 0;
 };
 
@@ -41,38 +41,77 @@ bool WantsLayer(const GpuTexture* t) {
          t->levels[0].height <= 256;
 }
 
-// Takes a free layer of a page of the texture's size (a new page when none has room).
+GLuint NewArray(uint32_t w, uint32_t h, uint32_t layers, bool alpha) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+               static_cast<GLsizei>(layers), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+  if (!alpha) glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  return name;
+}
+
+// A full page doubles: its layers are copied into an array twice the size, which takes the
+// page's place (the textures on it follow), so that all textures of one size keep sharing one
+// GL texture. False when the page is as large as it may be.
+bool GrowPage(GpuLayerPage* page) {
+  GLint maxLayers = 256;
+  glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
+  uint32_t limit = std::min<uint32_t>(static_cast<uint32_t>(std::max(maxLayers, 1)), 1024);
+  uint32_t capacity = static_cast<uint32_t>(page->owners.size());
+  if (capacity >= limit) return false;
+  uint32_t grown = std::min(capacity * 2, limit);
+  GLuint name = NewArray(page->width, page->height, grown, page->alpha);
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+  for (uint32_t layer = 0; layer < capacity; ++layer) {
+    if (!page->owners[layer]) continue;
+    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, page->name, 0, static_cast<GLint>(layer));
+    glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(layer), 0, 0,
+                        static_cast<GLsizei>(page->width), static_cast<GLsizei>(page->height));
+  }
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &page->name);
+  page->name = name;
+  page->owners.resize(grown, nullptr);
+  for (GpuTexture* owner : page->owners) {
+    if (owner) owner->texture = name;
+  }
+  return true;
+}
+
+// Takes a free layer of the page of the texture's size (a new page when none has room).
 bool TakeLayer(GpuTexture* t) {
   uint32_t w = t->levels[0].width, h = t->levels[0].height;
   bool alpha = GpuFormatHasAlpha(t->format);
   GpuLayerPage* page = nullptr;
   for (GpuLayerPage* p : gPages) {
     if (p->generation == GpuGeneration() && p->width == w && p->height == h && p->alpha == alpha &&
-        p->used < p->taken.size()) {
+        (p->used < p->owners.size() || GrowPage(p))) {
       page = p;
       break;
     }
   }
   if (!page) {
-    // About 4 MB a page.
-    uint32_t capacity = std::clamp<uint32_t>((4u << 20) / (w * h * 4), 1, 256);
+    // About 1 MB to begin with; doubled as it fills.
+    uint32_t capacity = std::clamp<uint32_t>((1u << 20) / (w * h * 4), 1, 64);
     page = new GpuLayerPage;
     page->generation = GpuGeneration();
     page->width = w, page->height = h, page->alpha = alpha;
-    page->taken.assign(capacity, false);
-    glGenTextures(1, &page->name);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, page->name);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
-                 static_cast<GLsizei>(capacity), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
-    if (!alpha) glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    page->owners.assign(capacity, nullptr);
+    page->name = NewArray(w, h, capacity, alpha);
     gPages.push_back(page);
   }
   uint32_t layer = 0;
-  while (page->taken[layer]) ++layer;
-  page->taken[layer] = true;
+  while (page->owners[layer]) ++layer;
+  page->owners[layer] = t;
   ++page->used;
   t->page = page;
   t->layer = layer;
@@ -82,7 +121,7 @@ bool TakeLayer(GpuTexture* t) {
 
 void ReleaseLayer(GpuTexture* t, bool live) {
   GpuLayerPage* page = t->page;
-  page->taken[t->layer] = false;
+  page->owners[t->layer] = nullptr;
   if (--page->used > 0) return;
   if (live && page->generation == GpuGeneration()) glDeleteTextures(1, &page->name);
   gPages.erase(std::find(gPages.begin(), gPages.end(), page));
