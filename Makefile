@@ -18,7 +18,10 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKV_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what it runs: the game, the sample game and the tools that make it (no tests, no benchmarks).
+run: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKV_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target kovarine kv_sample_game
 	@scripts/run-game "$(CURDIR)/$(BUILD)/kovarine" "$(GAME)" $(FRAMES)
 
 test: deps layers test-main test-asan test-tsan
@@ -50,15 +53,16 @@ test-tsan:
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
-# libFuzzer targets, built with clang; each runs for a minute (FUZZ_SECONDS).
+# libFuzzer targets, built with clang; each runs for a minute (FUZZ_SECONDS), starting from its
+# corpus files in fuzz/corpus/<target> (made by scripts/make-fuzz-corpus with the project's tools).
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
 	  -DKV_SANITIZE=address,undefined -DKV_TESTS=OFF -DKV_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/fuzz/*_fuzz; do \
-	  echo "== $$f"; mkdir -p build-fuzz/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$(basename $$f); done
+	  n=$$(basename $$f); echo "== $$f"; mkdir -p build-fuzz/corpus/$$n; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$n $$([ -d fuzz/corpus/$$n ] && echo fuzz/corpus/$$n); done
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

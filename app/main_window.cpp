@@ -86,6 +86,10 @@ void AskQuitQuestion(WindowHandle window, int32_t fromCommand) {
       return;
     }
   }
+  QuitWithoutQuestion(window, fromCommand);
+}
+
+void QuitWithoutQuestion(WindowHandle window, int32_t fromCommand) {
   if (fromCommand) CloseGlobalDialog();
   StopCurrentMovie();
   ShutdownSubsystems(0);

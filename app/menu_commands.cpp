@@ -64,7 +64,7 @@ void SwitchToWindowed(uint32_t id, int32_t width, int32_t height) {
   UpdateInputState(1);
 }
 
-// The platform has no browser opener yet; the request is only logged.
+// The address opens in the desktop's browser (KV_OPEN_URL_LOG writes it to a file instead).
 void OpenHomePage(plat::WindowHandle) { plat::OpenUrl(kHomePageAddress); }  // the result is not used
 
 void AskMenuBarMode(plat::WindowHandle window) {

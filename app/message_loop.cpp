@@ -4,6 +4,7 @@
 #include "graphics/input.h"
 #include "graphics/movie.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 #include "scene/frame.h"
 #include "scene/system_save.h"
@@ -34,6 +35,14 @@ void MovieStep() {
 }  // namespace
 
 int32_t MessageLoopPass(int32_t* exitCode) {
+  // An end request by signal (a log-out, a service manager, Ctrl+C): the quit path without the
+  // question, once; the quit message follows.
+  static bool signalQuitStarted = false;
+  if (plat::QuitSignalPending() && !signalQuitStarted && !gWindowClosing && gMainWindow) {
+    signalQuitStarted = true;
+    QuitWithoutQuestion(gMainWindow, 1);
+    return kPassMessageOnly;
+  }
   plat::Message msg{};
   if (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_NOREMOVE)) {
     if (plat::GetMessage(&msg, nullptr, 0, 0) == 0) {

@@ -24,6 +24,9 @@ int32_t CreateMainWindow(int32_t x, int32_t y);
 intptr_t MainWndProc(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The quit question (close, and the quit commands); fromCommand also closes the developer dialog.
 void AskQuitQuestion(plat::WindowHandle window, int32_t fromCommand);
+// What a Yes to that question does: the saves are written and the window destroyed, so the quit
+// message ends the loop. An end request by signal takes this path at once.
+void QuitWithoutQuestion(plat::WindowHandle window, int32_t fromCommand);
 
 // One pass of the message loop. Returns kPassQuit once the quit message has arrived (its code in
 // *exitCode), kPassMessageOnly when the pass ended after a message (an accelerator, or the window

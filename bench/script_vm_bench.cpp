@@ -1,5 +1,6 @@
 // Speed of the script machine on an arithmetic and call loop, against the same loop in Lua 5.4;
-// the ratio of the two is printed at the end. (Needs PkgConfig::LUA linked.)
+// the ratios (medians of alternating rounds) are printed at the end, also against a Lua while
+// loop calling a C function. (Needs PkgConfig::LUA linked.)
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pairs.h"
 #include "lib/script_asm.h"
 #include "lib/script_tables.h"
 #include "platform/files.h"
@@ -73,14 +75,28 @@ struct Machine {
   }
 };
 
+// The same loop as a while loop calling a C function, as the machine calls its built-in.
+const char kLuaWhileSource[] =
+    "local toint = toint\n"
+    "local acc, i = 0, 0\n"
+    "while i < N do acc = acc + (i * 3) % 7; toint(i); i = i + 1 end\n"
+    "return acc\n";
+
+int LuaToInt(lua_State* L) {
+  lua_pushinteger(L, luaL_checkinteger(L, 1));
+  return 1;
+}
+
 struct Lua {
   lua_State* L = luaL_newstate();
   int chunk = LUA_NOREF;
-  Lua() {
+  explicit Lua(const char* source = kLuaSource) {
     luaL_openlibs(L);
     lua_pushinteger(L, kIterations);
     lua_setglobal(L, "N");
-    luaL_loadstring(L, kLuaSource);
+    lua_pushcfunction(L, LuaToInt);
+    lua_setglobal(L, "toint");
+    luaL_loadstring(L, source);
     chunk = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   ~Lua() { lua_close(L); }
@@ -125,9 +141,19 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gLuaSeconds > 0) {
-    std::printf("script machine / Lua 5.4 time per loop of %d iterations: %.3f ms / %.3f ms = %.2f\n", kIterations,
-                gMachineSeconds * 1e3, gLuaSeconds * 1e3, gMachineSeconds / gLuaSeconds);
-  }
+  Machine machine;
+  Lua lua;
+  Lua luaWhile(kLuaWhileSource);
+  int32_t a = 0, b = 0, c = 0;
+  const kvbench::PairMedians m =
+      kvbench::AlternatingMedians(21, 5, [&] { a = machine.RunOnce(); }, [&] { b = lua.RunOnce(); });
+  std::printf("script machine / Lua 5.4 for loop calling a Lua function, %d iterations (median of 21 "
+              "alternating rounds): %.3f ms / %.3f ms = %.2f (%s results)\n",
+              kIterations, m.first * 1e3, m.second * 1e3, m.first / m.second, a == b ? "same" : "DIFFERENT");
+  const kvbench::PairMedians w =
+      kvbench::AlternatingMedians(21, 5, [&] { a = machine.RunOnce(); }, [&] { c = luaWhile.RunOnce(); });
+  std::printf("script machine / Lua 5.4 while loop calling a C function, %d iterations (median of 21 "
+              "alternating rounds): %.3f ms / %.3f ms = %.2f (%s results)\n",
+              kIterations, w.first * 1e3, w.second * 1e3, w.first / w.second, a == c ? "same" : "DIFFERENT");
   return 0;
 }

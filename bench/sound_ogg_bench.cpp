@@ -1,10 +1,15 @@
 // Ogg decoding speed: three minutes of stereo Vorbis through the 4096-byte push decoder, and
-// against libvorbisfile on the same file.
+// against libvorbisfile on the same file: every sample compared, the time ratio from the medians
+// of alternating rounds.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
-#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "bench_pairs.h"
 #include "lib/sound_writer.h"
 #include "sound/ogg_decoder.h"
 
@@ -22,9 +27,10 @@ const std::vector<uint8_t>& ThreeMinutes() {
   return ogg;
 }
 
-size_t PushDecode(const std::vector<uint8_t>& ogg) {
+// The push decoder's whole output, fed in 4096-byte pieces as the stream thread feeds it.
+size_t PushDecode(const std::vector<uint8_t>& ogg, std::vector<uint8_t>* pcm = nullptr) {
   OggDecoder* d = NewOggDecoder();
-  std::vector<uint8_t> out(256 * 1024);
+  static std::vector<uint8_t> out(256 * 1024);
   size_t at = 0, total = 0;
   for (;;) {
     int32_t n = static_cast<int32_t>(std::min<size_t>(4096, ogg.size() - at));
@@ -32,6 +38,7 @@ size_t PushDecode(const std::vector<uint8_t>& ogg) {
     int32_t r = OggDecoderDecode(d, ogg.data() + at, n, out.data(), static_cast<int32_t>(out.size()), &got);
     at += static_cast<size_t>(n);
     total += static_cast<size_t>(got);
+    if (pcm) pcm->insert(pcm->end(), out.begin(), out.begin() + got);
     if (r != 1) break;
   }
   DeleteOggDecoder(d);
@@ -51,7 +58,8 @@ size_t ReadMemory(void* ptr, size_t size, size_t n, void* source) {
   return size ? want / size : 0;
 }
 
-size_t FileDecode(const std::vector<uint8_t>& ogg) {
+// libvorbisfile's 16-bit little-endian signed output.
+size_t FileDecode(const std::vector<uint8_t>& ogg, std::vector<int16_t>* pcm = nullptr) {
   Memory m{&ogg, 0};
   OggVorbis_File vf;
   ov_callbacks cb{ReadMemory, nullptr, nullptr, nullptr};
@@ -60,9 +68,50 @@ size_t FileDecode(const std::vector<uint8_t>& ogg) {
   size_t total = 0;
   int section = 0;
   long n;
-  while ((n = ov_read(&vf, out.data(), static_cast<int>(out.size()), 0, 2, 1, &section)) > 0) total += static_cast<size_t>(n);
+  while ((n = ov_read(&vf, out.data(), static_cast<int>(out.size()), 0, 2, 1, &section)) > 0) {
+    total += static_cast<size_t>(n);
+    if (pcm) {
+      const size_t old = pcm->size();
+      pcm->resize(old + static_cast<size_t>(n) / 2);
+      std::memcpy(pcm->data() + old, out.data(), static_cast<size_t>(n));
+    }
+  }
   ov_clear(&vf);
   return total;
+}
+
+// libvorbisfile's float samples, interleaved.
+std::vector<float> FloatDecode(const std::vector<uint8_t>& ogg, int* channels) {
+  Memory m{&ogg, 0};
+  OggVorbis_File vf;
+  ov_callbacks cb{ReadMemory, nullptr, nullptr, nullptr};
+  std::vector<float> v;
+  if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return v;
+  *channels = ov_info(&vf, -1)->channels;
+  float** pcm = nullptr;
+  int section = 0;
+  long n;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
+    for (long i = 0; i < n; ++i)
+      for (int c = 0; c < *channels; ++c) v.push_back(pcm[c][i]);
+  }
+  ov_clear(&vf);
+  return v;
+}
+
+// The conversion as the decoder did it before it went single-pass: through a double multiply
+// into an i16 scratch, then byte by byte. Kept here as the reference of the PCM.
+int16_t EarlierConversion(float sample) {
+  double v = static_cast<double>(sample) * 32767.0;
+  if (!(v > -32768.0)) return v != v ? 0 : -32768;
+  if (v >= 32767.0) return 32767;
+  return static_cast<int16_t>(v);
+}
+
+// libvorbisfile's rule: times 32768 in float, rounded to nearest, clipped.
+int16_t VorbisfileConversion(float sample) {
+  long v = std::lrintf(sample * 32768.f);
+  return static_cast<int16_t>(std::clamp<long>(v, -32768, 32767));
 }
 
 void BM_OggPushDecoder(benchmark::State& state) {
@@ -79,23 +128,52 @@ void BM_OggVorbisFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OggVorbisFile)->Unit(benchmark::kMillisecond);
 
-// Both decoders once more, timed together, with their ratio as a counter.
-void BM_OggPushToFileRatio(benchmark::State& state) {
+// Every sample of the push decoder against the earlier conversion of the same floats, and
+// libvorbisfile's own 16-bit output against its rule on them.
+void CompareSamples() {
   const auto& ogg = ThreeMinutes();
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    size_t a = PushDecode(ogg);
-    auto t1 = std::chrono::steady_clock::now();
-    size_t b = FileDecode(ogg);
-    auto t2 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(a + b);
-    state.counters["push_over_vorbisfile"] =
-        std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count();
-    state.counters["same_pcm_bytes"] = a == b ? 1 : 0;
+  std::vector<uint8_t> push;
+  PushDecode(ogg, &push);
+  std::vector<int16_t> file;
+  FileDecode(ogg, &file);
+  int channels = 0;
+  std::vector<float> floats = FloatDecode(ogg, &channels);
+  size_t samples = push.size() / 2, earlierDiffer = 0, fileRuleDiffer = 0, fileDiffer = 0;
+  int maxFileDiff = 0;
+  const size_t common = std::min({samples, file.size(), floats.size()});
+  for (size_t i = 0; i < common; ++i) {
+    const int16_t ours = static_cast<int16_t>(push[2 * i] | (push[2 * i + 1] << 8));
+    if (ours != EarlierConversion(floats[i])) ++earlierDiffer;
+    if (file[i] != VorbisfileConversion(floats[i])) ++fileRuleDiffer;
+    if (file[i] != ours) {
+      ++fileDiffer;
+      maxFileDiff = std::max(maxFileDiff, std::abs(file[i] - ours));
+    }
   }
+  std::printf("samples: push decoder %zu, libvorbisfile %zu, float reference %zu (%d channels)\n", samples,
+              file.size(), floats.size(), channels);
+  std::printf("push decoder against the earlier conversion of the same floats: %zu of %zu samples differ\n",
+              earlierDiffer + (samples != floats.size() ? 1 : 0), samples);
+  std::printf("libvorbisfile against its rule (x 32768, nearest, clipped) on the same floats: %zu differ\n",
+              fileRuleDiffer);
+  std::printf("push decoder against libvorbisfile: %zu samples differ, at most by %d: the decoder scales by\n"
+              "32767 and truncates toward zero, libvorbisfile scales by 32768 and rounds to nearest\n",
+              fileDiffer, maxFileDiff);
 }
-BENCHMARK(BM_OggPushToFileRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CompareSamples();
+  const auto& ogg = ThreeMinutes();
+  size_t pushBytes = 0, fileBytes = 0;
+  const kvbench::PairMedians m = kvbench::AlternatingMedians(
+      9, 1, [&] { pushBytes = PushDecode(ogg); }, [&] { fileBytes = FileDecode(ogg); });
+  std::printf("push decoder %.1f ms, libvorbisfile %.1f ms: %.3f x libvorbisfile's time (%s PCM bytes)\n",
+              m.first * 1e3, m.second * 1e3, m.first / m.second, pushBytes == fileBytes ? "same number of" : "DIFFERENT");
+  return 0;
+}

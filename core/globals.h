@@ -8,7 +8,9 @@
 
 constexpr int32_t kScriptNameBufferSize = 64;
 constexpr int32_t kStartLabelSize = 32;
-constexpr int32_t kPathSize = 260;
+// The folders built at run time hold any path the system allows (PATH_MAX), so a long documents
+// folder never sends settings and saves elsewhere.
+constexpr int32_t kPathSize = 4096;
 // The scene snapshot of a save slot; each subsystem writes its own block of it.
 inline constexpr uint32_t kSceneSnapshotSize = 9268;
 

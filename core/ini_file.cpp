@@ -10,12 +10,13 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 
-char gIniPath[260];
+char gIniPath[kPathSize];
 
 namespace {
 
-// Set when the last SetIniFile path did not fit: the file then counts as one that cannot be
-// opened, so reads give their defaults and writes do nothing.
+// Set when the last SetIniFile path did not fit, or its folder is empty (a save folder that could
+// not be formed): the file then counts as one that cannot be opened, so reads give their defaults
+// and writes do nothing, never landing in the game's or the root folder.
 bool gIniPathTooLong = false;
 
 constexpr uint32_t kTextBufferSize = 1024;
@@ -34,7 +35,7 @@ const char* FileFor(const char* file) {
 void SetIniFile(const char* folder, const char* name, int32_t* exists) {
   const int n = folder ? std::snprintf(gIniPath, sizeof gIniPath, "%s\\%s.ini", folder, name)
                        : std::snprintf(gIniPath, sizeof gIniPath, ".\\%s.ini", name);
-  gIniPathTooLong = n < 0 || n >= static_cast<int>(sizeof gIniPath);
+  gIniPathTooLong = n < 0 || n >= static_cast<int>(sizeof gIniPath) || (folder && !folder[0]);
   if (gIniPathTooLong) gIniPath[0] = 0;
   if (exists) {
     plat::File* f = gIniPathTooLong ? nullptr : plat::OpenFile(gIniPath, plat::kRead, plat::kOpenExisting);

@@ -3,12 +3,18 @@
 //
 // gSettings starts with the built-in values below; start-up (LoadSettings) overwrites the stored
 // fields from "D3D.ini" and "SYSTEM.ini" in the save folder, and the end of the program writes them
-// all back (SaveSettings). Each field names the INI key it is stored under. Values are not clamped
-// on reading: a "msg_wait" of 3 gives a text speed of 1.5.
+// all back (SaveSettings). Each field names the INI key it is stored under. A value with a range
+// (switches 0/1, volumes and opacities 0..256, "msg_wait" 0..4, "wait" 0..2, "auto_max" 60..600,
+// ...) that is stored outside it reads as the key's default, so what is written back is what was
+// used; inside the range it is kept as stored: a "msg_wait" of 3 gives a text speed of 1.5. A
+// stored window size the screen or the window system cannot show gives the size rule's one. Each
+// file is written back as one atomic replacement with all its keys.
 // Main thread only, except the sound switches and volumes (atomic), which the sound threads read.
 #pragma once
 #include <atomic>
 #include <cstdint>
+
+#include "core/globals.h"
 
 // An int setting that a worker thread may read while the main thread changes it. It converts to
 // and from int32_t, so callers use it like a plain field.
@@ -93,7 +99,7 @@ void ClampWindowPosition(int32_t* x, int32_t* y);
 
 // INI layer. A null file means gIniPath when it is set, else "default.ini". Texts are Shift-JIS
 // bytes. Section null means "DEFAULT".
-extern char gIniPath[260];
+extern char gIniPath[kPathSize];
 void SetIniFile(const char* folder, const char* name, int32_t* exists);
 int32_t ReadIniInt(const char* key, int32_t def, const char* section, const char* file);
 void WriteIniInt(const char* key, int32_t value, const char* section, const char* file);

@@ -3,8 +3,11 @@
 #include <new>
 
 #include "core/globals.h"
+#include "core/report.h"
 #include "core/settings.h"
 #include "core/system_figures.h"
+#include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 SettingsBlock gSettings;
@@ -35,6 +38,17 @@ struct StoredKey {
   DefaultKind defaultKind;
   int32_t defaultValue;
   bool debugOnly;  // read only with the debug switch; otherwise it takes its default
+  // The stored values the program can use; another value reads as the default (and the default
+  // is what is written back). lo > hi: any value.
+  int32_t lo = 1, hi = 0;
+
+  StoredKey Range(int32_t low, int32_t high) const {
+    StoredKey k = *this;
+    k.lo = low;
+    k.hi = high;
+    return k;
+  }
+  bool Usable(int32_t v) const { return lo > hi || (v >= lo && v <= hi); }
 
   int32_t Get() const {
     if (i) return *i;
@@ -65,43 +79,56 @@ struct KeyList {
   int count;
 };
 
+// Switches are 0 or 1; volumes and opacities 0..256 (the dialogs' top position stores 256); the
+// speeds are stored doubled: the effect speed 0.0 or 1.0, the text speed 0.0 to 2.0.
+constexpr int32_t kLevelMax = 256;
+
 KeyList D3dKeys() {
   return {{IntKey("low_level", &gLowLevel), IntKey("mip_map", &gMipMap), IntKey("full_16bit", &gFull16Bit),
            IntKey("txsel05", &gTxSel05), IntKey("next_start", &gNextStart),
-           IntKey("window_mode", &gWindowMode, kDefComputed),
+           IntKey("window_mode", &gWindowMode, kDefComputed).Range(0, 1),
            IntKey("_Radeon8500", &gSettings.radeon8500, kDefConst, 0),
-           IntKey("VSYNC", &gSettings.vsync, kDefConst, 0),
+           IntKey("VSYNC", &gSettings.vsync, kDefConst, 0).Range(0, 1),
            IntKey("StrechRect", &gSettings.strechRect, kDefComputed),
-           IntKey("ScaleLimit", &gScaleLimit, kDefConst, 0),
-           IntKey("RenderTarget", &gSettings.renderTarget, kDefConst, 1),
+           IntKey("ScaleLimit", &gScaleLimit, kDefConst, 0).Range(0, 1),
+           IntKey("RenderTarget", &gSettings.renderTarget, kDefConst, 1).Range(0, 1),
            IntKey("WIN_SIZE_W", &gWindowWidth, kDefComputed), IntKey("WIN_SIZE_H", &gWindowHeight, kDefComputed)},
           13};
 }
 
 KeyList SystemKeys() {
   SettingsBlock& s = gSettings;
-  KeyList list = {{IntKey("wheel", &s.wheel), HalfKey("wait", &s.effectSpeed), HalfKey("msg_wait", &s.textSpeed),
-                   IntKey("msg_cut_optin", &s.skipAll), SharedKey("all_sound", &s.allSound),
-                   SharedKey("bgm", &s.bgm), SharedKey("se", &s.se), SharedKey("voice", &s.voice),
-                   SharedKey("all_vol", &s.allVolume), SharedKey("bgm_vol", &s.bgmVolume),
-                   SharedKey("se_vol", &s.seVolume), SharedKey("voice_vol", &s.voiceVolume),
-                   IntKey("mov_lv", &s.movLv, kDefComputed), SharedKey("ero_voice", &s.eroVoice, kDefConst, 0),
-                   IntKey("page_voice", &s.pageVoice, kDefConst, 0)},
+  KeyList list = {{IntKey("wheel", &s.wheel), HalfKey("wait", &s.effectSpeed).Range(0, 2),
+                   HalfKey("msg_wait", &s.textSpeed).Range(0, 4), IntKey("msg_cut_optin", &s.skipAll).Range(0, 1),
+                   SharedKey("all_sound", &s.allSound).Range(0, 1), SharedKey("bgm", &s.bgm).Range(0, 1),
+                   SharedKey("se", &s.se).Range(0, 1), SharedKey("voice", &s.voice).Range(0, 1),
+                   SharedKey("all_vol", &s.allVolume).Range(0, kLevelMax),
+                   SharedKey("bgm_vol", &s.bgmVolume).Range(0, kLevelMax),
+                   SharedKey("se_vol", &s.seVolume).Range(0, kLevelMax),
+                   SharedKey("voice_vol", &s.voiceVolume).Range(0, kLevelMax),
+                   IntKey("mov_lv", &s.movLv, kDefComputed).Range(0, 2),
+                   SharedKey("ero_voice", &s.eroVoice, kDefConst, 0).Range(0, 1),
+                   IntKey("page_voice", &s.pageVoice, kDefConst, 0).Range(0, 1)},
                   15};
   static const char* const kCharVoice[10] = {"char_voice0", "char_voice1", "char_voice2", "char_voice3",
                                              "char_voice4", "char_voice5", "char_voice6", "char_voice7",
                                              "char_voice8", "char_voice9"};
-  for (int k = 0; k < 10; ++k) list.keys[list.count++] = SharedKey(kCharVoice[k], &gCharVoiceSwitches[k], kDefConst, 1);
-  const StoredKey rest[] = {IntKey("menu", &s.menu, kDefConst, 0), IntKey("auto_max", &s.autoMax),
-                            IntKey("win_color", &s.winColor, kDefConst, 0),
-                            IntKey("win_alpha", &s.winAlpha, kDefConst, 207),
-                            IntKey("win_alpha_vis", &s.winAlphaVis, kDefConst, 134),
-                            IntKey("win_alpha_novel", &s.winAlphaNovel, kDefConst, 134),
-                            IntKey("win_alpha_command", &s.winAlphaCommand, kDefConst, 134),
-                            IntKey("win_disp", &s.winDisp, kDefConst, 1), IntKey("yes_no", &s.yesNo, kDefConst, 1),
-                            IntKey("R_click", &s.rClick, kDefConst, 0),
-                            DebugKey("voice_window", &s.voiceWindow, 0),
-                            DebugKey("gvflag_window", &s.gvflagWindow, 0), DebugKey("debug_mouse", &gDebugMouse, -1),
+  for (int k = 0; k < 10; ++k) list.keys[list.count++] = SharedKey(kCharVoice[k], &gCharVoiceSwitches[k], kDefConst, 1).Range(0, 1);
+  // "auto_max" is a frame count on the settings screen's slider, 60..600; "win_color" picks the
+  // skin digit of "sys_%01d....tga", 0..9.
+  const StoredKey rest[] = {IntKey("menu", &s.menu, kDefConst, 0).Range(0, 1),
+                            IntKey("auto_max", &s.autoMax).Range(60, 600),
+                            IntKey("win_color", &s.winColor, kDefConst, 0).Range(0, 9),
+                            IntKey("win_alpha", &s.winAlpha, kDefConst, 207).Range(0, kLevelMax),
+                            IntKey("win_alpha_vis", &s.winAlphaVis, kDefConst, 134).Range(0, kLevelMax),
+                            IntKey("win_alpha_novel", &s.winAlphaNovel, kDefConst, 134).Range(0, kLevelMax),
+                            IntKey("win_alpha_command", &s.winAlphaCommand, kDefConst, 134).Range(0, kLevelMax),
+                            IntKey("win_disp", &s.winDisp, kDefConst, 1).Range(0, 1),
+                            IntKey("yes_no", &s.yesNo, kDefConst, 1).Range(0, 1),
+                            IntKey("R_click", &s.rClick, kDefConst, 0).Range(0, 2),
+                            DebugKey("voice_window", &s.voiceWindow, 0).Range(0, 1),
+                            DebugKey("gvflag_window", &s.gvflagWindow, 0).Range(0, 1),
+                            DebugKey("debug_mouse", &gDebugMouse, -1),
                             IntKey("window_x", &gWindowX, kDefComputed), IntKey("window_y", &gWindowY, kDefComputed)};
   for (const StoredKey& k : rest) list.keys[list.count++] = k;
   return list;
@@ -141,12 +168,28 @@ void ReadKeys(const KeyList& list, int32_t sizeW, int32_t sizeH) {
     int32_t def = k.Get();
     if (k.defaultKind == kDefConst) def = k.defaultValue;
     if (k.defaultKind == kDefComputed) def = ComputedDefault(k.key, sizeW, sizeH);
-    k.Set(ReadIniInt(k.key, def, kSection, nullptr));
+    const int32_t v = ReadIniInt(k.key, def, kSection, nullptr);
+    k.Set(k.Usable(v) ? v : def);
   }
 }
 
+// Every key of the current INI file, written as one replacement of the file.
 void WriteKeys(const KeyList& list) {
+  const bool held = gIniPath[0] && plat::HoldProfileFile(gIniPath);
   for (int n = 0; n < list.count; ++n) WriteIniInt(list.keys[n].key, list.keys[n].Get(), kSection, nullptr);
+  // A file that cannot be replaced (a full disk, a read-only folder) keeps its old settings; the
+  // player is told which one.
+  if (held && !plat::ReleaseProfileFile(gIniPath)) {
+    WarningBox(nullptr, SJIS("設定ファイルを書き換えられません。前の設定が残ります。\n%s"), gIniPath);
+  }
+}
+
+// The window system's own limit on a window's side, beside the screen's size.
+constexpr int32_t kWindowSideMax = 16384;
+constexpr int32_t kWindowSideMin = 64;
+
+bool WindowSideUsable(int32_t side, int32_t screenSide) {
+  return side >= kWindowSideMin && side <= kWindowSideMax && side <= screenSide;
 }
 
 }  // namespace
@@ -166,13 +209,14 @@ void ClampWindowPosition(int32_t* x, int32_t* y) {
   int32_t workW = 0, workH = 0;
   plat::Rect frame;
   WorkAreaAndFrame(&workW, &workH, &frame);
-  auto clamp = [](int32_t v, int32_t bound) {
-    if (v < 0) v = 0;
-    if (v >= bound) v = bound;
-    return v < 0 ? 0 : v;
+  // Wide arithmetic: a stored size far outside the screen must not overflow the bound.
+  auto clamp = [](int32_t v, int64_t bound) {
+    int64_t r = v < 0 ? 0 : v;
+    if (r >= bound) r = bound;
+    return static_cast<int32_t>(r < 0 ? 0 : r);
   };
-  *x = clamp(*x, workW - gWindowWidth);
-  *y = clamp(*y, workH - gWindowHeight);
+  *x = clamp(*x, static_cast<int64_t>(workW) - gWindowWidth);
+  *y = clamp(*y, static_cast<int64_t>(workH) - gWindowHeight);
 }
 
 void ResetSettings() {
@@ -195,6 +239,14 @@ void LoadSettings(const char* saveFolder) {
   ApplyWindowedSizeRule(plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN),
                         &sizeW, &sizeH);
   ReadKeys(D3dKeys(), sizeW, sizeH);
+  // A stored size this screen or the window system cannot show would keep the game from ever
+  // opening: the rule's size for this screen is used instead, and written back at exit.
+  if (!WindowSideUsable(gWindowWidth, plat::GetSystemMetrics(plat::SM_CXSCREEN)) ||
+      !WindowSideUsable(gWindowHeight, plat::GetSystemMetrics(plat::SM_CYSCREEN))) {
+    DebugLog("window size %dx%d cannot be used, %dx%d instead\n", gWindowWidth, gWindowHeight, sizeW, sizeH);
+    gWindowWidth = sizeW;
+    gWindowHeight = sizeH;
+  }
   gSettings.strechRect = 1;  // the stored value is read but the stretch copy is always used
   SetIniFile(saveFolder, "SYSTEM", nullptr);
   gUserAuto = 0;

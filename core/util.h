@@ -66,7 +66,8 @@ bool BrowseForFolder(plat::WindowHandle owner, char* path /* 260 bytes, in and o
 // Removes a folder with everything in it, never following symbolic links (a link is removed, not
 // entered). 1 when the folder is gone.
 int32_t RemoveFolderTree(const char* path);
-// The drive-rooted form ("C:\..."): only such paths are removed, so on this system it does nothing.
+// The form that works from inside the folder: only an absolute path (what a drive-rooted "C:\..."
+// is elsewhere) other than "/"; the current folder is the removed folder's parent afterwards.
 int32_t RemoveFolderTreeChdir(const char* path);
 
 // ---- Text functions ----------------------------------------------------------------------------

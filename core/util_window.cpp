@@ -118,8 +118,8 @@ void SetDialogDefaultFolder(const char* path, int32_t cutAtLastSeparator) {
 void SetDialogDefaultExtension(const char* text) { CopyTextBounded(gDialogDefaultExt, sizeof gDialogDefaultExt, text); }
 
 // Depth-first removal. A symbolic link is deleted as an entry of its folder and never entered, so
-// nothing outside the tree is touched; folders whose names start with '.' are kept, as the
-// original walk did, and then the folder itself stays too.
+// nothing outside the tree is touched; folders whose names start with '.' are kept, and
+// then the folder itself stays too.
 int32_t RemoveFolderTree(const char* path) {
   std::vector<plat::DirEntry> entries;
   if (!plat::ListDirectory(path, &entries)) return 0;
@@ -134,9 +134,24 @@ int32_t RemoveFolderTree(const char* path) {
   return plat::RemoveDirectory(path) ? 1 : 0;
 }
 
-// The removal was guarded to drive-rooted paths ("C:\x"); this system has no drives, so the guard
-// never lets a path through and nothing is removed.
+// Only an absolute path of at least two characters (a drive-rooted one on a system with drives, as
+// the folder functions read it): a relative path could name anything under the current folder,
+// and "/" is never removed. The walk runs from inside the folder and ends in its parent, as the
+// current folder; links are deleted, never entered.
 int32_t RemoveFolderTreeChdir(const char* path) {
-  (void)path;
-  return 0;
+  if (!path || path[0] != '/') return 0;
+  std::string folder = path;
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  if (folder.size() < 2 || !plat::IsDirectory(folder.c_str()) || !plat::SetCurrentDirectory(folder.c_str())) return 0;
+  std::vector<plat::DirEntry> entries;
+  plat::ListDirectory(".", &entries);
+  for (const plat::DirEntry& e : entries) {
+    if (e.isLink || !e.isDirectory) {
+      plat::DeleteFile(e.name.c_str());
+    } else if (e.name[0] != '.') {
+      RemoveFolderTree(e.name.c_str());
+    }
+  }
+  plat::SetCurrentDirectory("..");
+  return plat::RemoveDirectory(folder.c_str()) ? 1 : 0;
 }

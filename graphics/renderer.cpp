@@ -42,7 +42,7 @@ void CaptureFrame(int32_t mode) {
   int32_t w = std::min<int32_t>(gScreenObjectSize.width, static_cast<int32_t>(desc.width));
   int32_t h = std::min<int32_t>(gScreenObjectSize.height, static_cast<int32_t>(desc.height));
   const uint8_t* bits = static_cast<const uint8_t*>(locked.bits);
-  char path[300];
+  char path[kPathSize + 16];
   if (mode == 1) {
     std::vector<uint8_t> copy(static_cast<size_t>(locked.pitch) * static_cast<size_t>(h), 0);
     std::memcpy(copy.data(), bits, copy.size());

@@ -1,6 +1,7 @@
 // Tone curves: loading the curve file and applying its curves to 4-byte, 3-byte and masked pixels.
 #include "graphics/tone.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/report.h"
@@ -101,12 +102,16 @@ int32_t ApplyToneCurveMasked(uint8_t* image, const uint8_t* mask, int32_t x, int
   if (!LoadToneCurve(fileName, folder)) return 0;
   Curves k = PickCurves(swap != 0);
   const bool skipClear = gToneCurveSize == 1280;
-  for (int32_t row = 0; row < height; ++row) {
-    int32_t sy = y + row;
-    if (sy < 0 || sy >= 720) continue;
-    for (int32_t col = 0; col < width; ++col) {
-      int32_t sx = x + col;
-      if (sx < 0 || sx >= 1280) continue;
+  // Only the rows and columns on the screen are visited, in wide arithmetic: a position far off
+  // the screen neither overflows nor walks millions of rows that change nothing.
+  const int32_t rowFirst = static_cast<int32_t>(std::clamp<int64_t>(-static_cast<int64_t>(y), 0, height));
+  const int32_t rowEnd = static_cast<int32_t>(std::clamp<int64_t>(720 - static_cast<int64_t>(y), 0, height));
+  const int32_t colFirst = static_cast<int32_t>(std::clamp<int64_t>(-static_cast<int64_t>(x), 0, width));
+  const int32_t colEnd = static_cast<int32_t>(std::clamp<int64_t>(1280 - static_cast<int64_t>(x), 0, width));
+  for (int32_t row = rowFirst; row < rowEnd; ++row) {
+    const int32_t sy = y + row;
+    for (int32_t col = colFirst; col < colEnd; ++col) {
+      const int32_t sx = x + col;
       uint32_t a = mask[(static_cast<size_t>(sy) * static_cast<size_t>(maskPitch) + static_cast<size_t>(sx)) * 4 + 3];
       if (a == 0 && skipClear) continue;
       uint8_t* p = image + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 4;

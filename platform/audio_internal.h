@@ -44,6 +44,8 @@ struct SoundDevice {
   std::vector<SoundBuffer*> buffers;
   uint32_t cooperativeLevel = 0;
   uint32_t sdlDevice = 0;   // 0 in stepped mode
+  std::vector<int32_t> mixAccumulator;  // one period's sums, kept between periods
+  std::vector<int16_t> stepOutput;      // a stepped period's output
 };
 
 // The one lock of the mixer: buffer records, the device's list, capture.

@@ -69,39 +69,109 @@ void FireStop(SoundBuffer* b) {
     }
 }
 
-int32_t SampleAt(const SoundBuffer* b, uint32_t frame, int channel) {
-  const uint8_t* p = b->data.data() + static_cast<size_t>(frame) * b->format.blockAlign;
-  int c = b->format.channels == 2 ? channel : 0;
-  if (b->format.bitsPerSample == 8) return (static_cast<int32_t>(p[c]) - 128) * 256;
-  return static_cast<int16_t>(static_cast<uint16_t>(p[2 * c] | (p[2 * c + 1] << 8)));
+// One format's samples: Channels 1 or 2, Bits 8 (unsigned) or 16 (signed little-endian), scaled
+// to 16 bits; a mono buffer gives its sample for both output channels.
+template <int Channels, int Bits>
+struct Samples {
+  static constexpr uint32_t kFrameBytes = Channels * Bits / 8;
+  static int32_t At(const uint8_t* data, uint32_t frame, int channel) {
+    const uint8_t* p = data + static_cast<size_t>(frame) * kFrameBytes;
+    const int c = Channels == 2 ? channel : 0;
+    if constexpr (Bits == 8) {
+      return (static_cast<int32_t>(p[c]) - 128) * 256;
+    } else {
+      return static_cast<int16_t>(static_cast<uint16_t>(p[2 * c] | (p[2 * c + 1] << 8)));
+    }
+  }
+};
+
+inline int32_t Scaled(int32_t s, int32_t gain) {
+  return static_cast<int32_t>((static_cast<int64_t>(s) * gain) >> 16);
+}
+
+// Mixes n output frames of b into acc, all before the buffer's end (no wrap inside), and moves
+// the cursor over them. Resample: the cursor may stand between frames; the sample is then
+// interpolated towards the next frame (the first again when looping, silence otherwise).
+template <int Channels, int Bits, bool Resample>
+void MixRun(SoundBuffer* b, int32_t* acc, uint32_t n) {
+  using S = Samples<Channels, Bits>;
+  const uint8_t* data = b->data.data();
+  const int32_t gain = b->gain;
+  if constexpr (!Resample) {
+    const uint32_t first = static_cast<uint32_t>(b->position >> 32);
+    if (gain != 0) {
+      for (uint32_t i = 0; i < n; ++i) {
+        const int32_t l = S::At(data, first + i, 0);
+        acc[2 * i] += Scaled(l, gain);
+        acc[2 * i + 1] += Channels == 2 ? Scaled(S::At(data, first + i, 1), gain) : Scaled(l, gain);
+      }
+    }
+    b->position += static_cast<uint64_t>(n) << 32;
+  } else {
+    uint64_t position = b->position;
+    const uint64_t step = b->step;
+    const uint32_t frames = b->frames;
+    const bool looping = b->looping;
+    if (gain != 0) {
+      for (uint32_t i = 0; i < n; ++i, position += step) {
+        const uint32_t frame = static_cast<uint32_t>(position >> 32);
+        const uint32_t frac = static_cast<uint32_t>(position);
+        for (int c = 0; c < 2; ++c) {
+          int32_t s = S::At(data, frame, c);
+          if (frac != 0) {
+            const uint32_t next = frame + 1;
+            const int32_t s1 = next < frames ? S::At(data, next, c) : (looping ? S::At(data, 0, c) : 0);
+            s += static_cast<int32_t>((static_cast<int64_t>(s1 - s) * frac) >> 32);
+          }
+          acc[2 * i + c] += Scaled(s, gain);
+        }
+      }
+    } else {
+      position += step * n;
+    }
+    b->position = position;
+  }
+}
+
+using MixRunFn = void (*)(SoundBuffer*, int32_t*, uint32_t);
+
+template <int Channels, int Bits>
+MixRunFn PickRun(bool resample) {
+  return resample ? MixRun<Channels, Bits, true> : MixRun<Channels, Bits, false>;
+}
+
+// The inner loop for the buffer's format, chosen once per mix; the cursor stays on whole frames
+// at the device rate, so such buffers need no interpolation.
+MixRunFn RunFor(const SoundBuffer* b) {
+  const bool resample = b->step != (uint64_t{1} << 32) || static_cast<uint32_t>(b->position) != 0;
+  if (b->format.bitsPerSample == 8) return b->format.channels == 2 ? PickRun<2, 8>(resample) : PickRun<1, 8>(resample);
+  return b->format.channels == 2 ? PickRun<2, 16>(resample) : PickRun<1, 16>(resample);
 }
 
 void MixBuffer(SoundBuffer* b, int32_t* acc, uint32_t frames) {
   uint32_t fromByte = PlayByte(b);
   uint32_t wraps = 0;
   const uint64_t end = static_cast<uint64_t>(b->frames) << 32;
-  for (uint32_t i = 0; i < frames; ++i) {
+  const MixRunFn run = RunFor(b);
+  uint32_t i = 0;
+  while (i < frames) {
     if (b->position >= end) {
       if (!b->looping) {
         b->playing = false;
         b->position = end;
         break;
       }
-      b->position -= end;
-      ++wraps;
-    }
-    uint32_t frame = static_cast<uint32_t>(b->position >> 32);
-    uint32_t frac = static_cast<uint32_t>(b->position);
-    for (int c = 0; c < 2; ++c) {
-      int32_t s = SampleAt(b, frame, c);
-      if (frac != 0) {
-        uint32_t next = frame + 1;
-        int32_t s1 = next < b->frames ? SampleAt(b, next, c) : (b->looping ? SampleAt(b, 0, c) : 0);
-        s += static_cast<int32_t>((static_cast<int64_t>(s1 - s) * frac) >> 32);
+      // A buffer shorter than one step wraps more than once.
+      while (b->position >= end) {
+        b->position -= end;
+        ++wraps;
       }
-      acc[2 * i + c] += static_cast<int32_t>((static_cast<int64_t>(s) * b->gain) >> 16);
     }
-    b->position += b->step;
+    // Output frames until the cursor reaches the end: the run needs no check of its own.
+    const uint64_t untilEnd = (end - b->position + b->step - 1) / b->step;
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames - i, untilEnd));
+    run(b, acc + 2 * static_cast<size_t>(i), n);
+    i += n;
   }
   if (b->playing && b->position >= end && !b->looping) b->playing = false;
   uint32_t toByte = std::min(PlayByte(b), static_cast<uint32_t>(b->data.size()));
@@ -117,14 +187,20 @@ void MixBuffer(SoundBuffer* b, int32_t* acc, uint32_t frames) {
 }  // namespace
 
 void MixLocked(SoundDevice* device, int16_t* out, uint32_t frames) {
-  std::vector<int32_t> acc(static_cast<size_t>(frames) * 2, 0);
-  if (device != nullptr) {
-    // Silent buffers are mixed too: their cursors move and their notifications fire.
-    for (SoundBuffer* b : device->buffers)
-      if (!b->primary && b->playing && b->frames > 0) MixBuffer(b, acc.data(), frames);
+  const size_t samples = static_cast<size_t>(frames) * 2;
+  if (device == nullptr) {
+    std::fill(out, out + samples, int16_t{0});
+    AppendCaptureLocked(out, frames);
+    return;
   }
-  for (size_t i = 0; i < acc.size(); ++i)
-    out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
+  // The device keeps the accumulator: it grows to the longest period once, then is reused.
+  std::vector<int32_t>& acc = device->mixAccumulator;
+  if (acc.size() < samples) acc.resize(samples);
+  std::fill(acc.begin(), acc.begin() + static_cast<std::ptrdiff_t>(samples), 0);
+  // Silent buffers are mixed too: their cursors move and their notifications fire.
+  for (SoundBuffer* b : device->buffers)
+    if (!b->primary && b->playing && b->frames > 0) MixBuffer(b, acc.data(), frames);
+  for (size_t i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
   AppendCaptureLocked(out, frames);
 }
 
@@ -132,7 +208,8 @@ uint32_t StepAudio(uint32_t frames) {
   std::lock_guard<std::mutex> lock(MixLock());
   SoundDevice* device = CurrentDevice();
   if (device == nullptr || device->sdlDevice != 0 || GetAudioMode() != AudioMode::kStepped) return 0;
-  std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+  std::vector<int16_t>& out = device->stepOutput;
+  if (out.size() < static_cast<size_t>(frames) * 2) out.resize(static_cast<size_t>(frames) * 2);
   MixLocked(device, out.data(), frames);
   return frames;
 }

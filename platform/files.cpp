@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/text.h"
@@ -63,10 +65,12 @@ uint32_t AttributesOf(const struct stat& st) {
   return kAttrNormal;
 }
 
+constexpr char kTempPrefix[] = ".kv-write-";
+
 // A temporary file beside the target; its name does not depend on the target's, so that a long
 // target name never makes the temporary one too long.
 int MakeTempBeside(const std::string& folder, std::string* tempPath) {
-  std::string pattern = (folder == "/" ? std::string() : folder) + "/.kv-write-XXXXXX";
+  std::string pattern = (folder == "/" ? std::string() : folder) + "/" + kTempPrefix + "XXXXXX";
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd >= 0) *tempPath = pattern;
   return fd;
@@ -238,6 +242,12 @@ bool RemoveDirectory(const char* path) {
   return !native.empty() && rmdir(native.c_str()) == 0;
 }
 
+bool IsSymbolicLink(const char* path) {
+  std::string native = ResolvePath(path);
+  struct stat st;
+  return !native.empty() && lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool DeleteFile(const char* path) {
   std::string native = ResolvePath(path);
   struct stat st;
@@ -329,12 +339,37 @@ bool ListDirectory(const char* path, std::vector<DirEntry>* out) {
   return true;
 }
 
+int RemoveLeftoverWriteFiles(const char* folder) {
+  std::string native = ResolvePath(folder);
+  if (native.empty()) return 0;
+  DIR* dir = opendir(native.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (struct dirent* e = readdir(dir)) {
+    if (std::strncmp(e->d_name, kTempPrefix, sizeof kTempPrefix - 1) != 0) continue;
+    if (std::strlen(e->d_name) != sizeof kTempPrefix - 1 + 6) continue;
+    struct stat st;
+    std::string full = native + "/" + e->d_name;
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(full.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
+
 void SetAtomicWriteFailure(int step) { gAtomicWriteFailure.store(step); }
 
 bool WriteFileAtomic(const char* path, const void* data, size_t size) {
   if (!data && size > 0) return false;
   std::string target = ResolvePath(path, true);
   if (target.empty()) return false;
+  // A link is kept: the file it names is the one replaced (in that file's own folder).
+  struct stat link;
+  if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* real = realpath(target.c_str(), nullptr);
+    if (!real) return false;
+    target = real;
+    std::free(real);
+  }
   struct stat old;
   bool hadOld = stat(target.c_str(), &old) == 0;
   if (hadOld && S_ISDIR(old.st_mode)) return false;

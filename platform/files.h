@@ -51,6 +51,8 @@ constexpr uint32_t kAttrReparsePoint = 0x400;  // listings only: the entry is a 
 constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 uint32_t GetFileAttributes(const char* path);
 bool PathExists(const char* path);
+// True when the path names a symbolic link itself (not followed).
+bool IsSymbolicLink(const char* path);
 bool IsDirectory(const char* path);
 
 bool CreateDirectory(const char* path);     // one level; true when made or already a folder
@@ -74,7 +76,8 @@ bool ListDirectory(const char* path, std::vector<DirEntry>* out);
 
 // Whole-file write that never leaves a half-written target: the data goes to a temporary file in
 // the same folder, is flushed to disk and renamed over the target. False when any step fails; the
-// old file is then untouched.
+// old file is then untouched. A symbolic link stays: the file it names is replaced. The data is
+// written whole, so the new file has no holes.
 bool WriteFileAtomic(const char* path, const void* data, size_t size);
 // Tests only: makes the following whole-file writes fail at one step, as a full disk or a failing
 // device would (kAtomicWriteNoFailure restores normal writing).
@@ -85,6 +88,9 @@ enum AtomicWriteFailure : int {
   kAtomicWriteFailRename = 3,  // written and flushed, the rename fails
 };
 void SetAtomicWriteFailure(int step);
+// The temporary files that whole-file writes interrupted by a crash or a kill left in a folder
+// are removed (called at start-up for the save folder); the count removed.
+int RemoveLeftoverWriteFiles(const char* folder);
 
 // The native (UTF-8, '/'-separated) path a program path resolves to. With forCreate the last
 // component need not exist (it takes its converted name, or the existing entry that matches it

@@ -2,7 +2,10 @@
 // from a second start to the running window.
 //
 // Wire format of one request: the 4 bytes "KVCM" and the command id (32-bit little-endian); the
-// answer is "DONE" once the command has been handled, or "NOPE" when it was refused.
+// running instance first answers "SEEN" as soon as it has read the request, then "DONE" once the
+// command has been handled, or "NOPE" when it was refused. It serves one client at a time: a
+// client that has not sent its request within a short time is dropped, so that a flood of silent
+// connections cannot keep a real request out for long.
 #include "platform/instance.h"
 
 #include <fcntl.h>
@@ -29,10 +32,11 @@ namespace {
 constexpr char kRequestMagic[4] = {'K', 'V', 'C', 'M'};
 constexpr char kAnswerDone[4] = {'D', 'O', 'N', 'E'};
 constexpr char kAnswerRefused[4] = {'N', 'O', 'P', 'E'};
+constexpr char kAnswerSeen[4] = {'S', 'E', 'E', 'N'};
 constexpr size_t kRequestSize = 8;
-constexpr size_t kMaxPending = 16;
+constexpr size_t kMaxPending = 1;
 // A client that connects and then stays silent is dropped after this long.
-constexpr auto kSilentClientLimit = std::chrono::seconds(5);
+constexpr auto kSilentClientLimit = std::chrono::milliseconds(100);
 
 struct Pending {
   int fd;
@@ -123,11 +127,11 @@ bool IsAcceptedInstanceRequest(uint32_t peerUid, uint32_t ownUid, uint32_t comma
 
 uint32_t CreateInstanceMutex(const char* name) {
   std::string folder = NativeRuntimeFolder();
-  // Without a private folder there is nothing to lock; the program then runs as the only one.
-  if (folder.empty()) return 0;
+  // Without a private folder there is nothing to lock: the caller cannot know it runs alone.
+  if (folder.empty()) return kErrorPathNotFound;
   std::string path = folder + "/" + InstanceFileName(name) + ".lock";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return 0;
+  if (fd < 0) return kErrorPathNotFound;
   int r;
   do {
     r = flock(fd, LOCK_EX | LOCK_NB);
@@ -139,6 +143,16 @@ uint32_t CreateInstanceMutex(const char* name) {
   }
   gLockFds.push_back(fd);  // the lock lasts while the descriptor is open
   return 0;
+}
+
+bool AwaitInstanceMutex(const char* name, uint32_t timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const uint32_t r = CreateInstanceMutex(name);
+    if (r == 0) return true;
+    if (r != kErrorAlreadyExists || std::chrono::steady_clock::now() >= deadline) return false;
+    poll(nullptr, 0, 20);  // the running instance is writing its saves on the way out
+  }
 }
 
 void ReleaseInstanceMutex() {
@@ -198,12 +212,15 @@ bool SendCommandToInstanceSocket(const std::string& socketPath, uint32_t command
   }
   // As SendMessage does, this waits until the running instance has handled the command (its quit
   // question may be open for a while); the instance ending closes the socket and ends the wait.
+  // The time-out covers the receipt only: once the instance has seen the request, its handling
+  // (a question the player takes time over) is waited for without limit.
   char answer[4];
   size_t got = 0;
+  bool seen = false;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (got < sizeof answer) {
     int wait = -1;
-    if (timeoutMs != kInstanceWaitForever) {
+    if (timeoutMs != kInstanceWaitForever && !seen) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       wait = static_cast<int>(left.count() > 0x7FFFFFFF ? 0x7FFFFFFF : left.count());
@@ -216,6 +233,10 @@ bool SendCommandToInstanceSocket(const std::string& socketPath, uint32_t command
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
+    if (got == sizeof answer && !seen && std::memcmp(answer, kAnswerSeen, sizeof answer) == 0) {
+      seen = true;
+      got = 0;
+    }
   }
   close(fd);
   return got == sizeof answer && std::memcmp(answer, kAnswerDone, sizeof answer) == 0;
@@ -223,14 +244,15 @@ bool SendCommandToInstanceSocket(const std::string& socketPath, uint32_t command
 
 void PollInstanceCommands(const std::function<void(uint32_t commandId)>& deliver) {
   if (gListenFd < 0) return;
-  for (;;) {
+  // One client at a time: the others wait in the listen queue until this one is done.
+  while (gPending.size() < kMaxPending) {
     int fd = accept4(gListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR) continue;
       break;  // EAGAIN: nothing more waiting (or a failure, tried again on the next poll)
     }
     uint32_t uid = 0;
-    if (gPending.size() >= kMaxPending || !PeerUid(fd, &uid) || uid != static_cast<uint32_t>(getuid())) {
+    if (!PeerUid(fd, &uid) || uid != static_cast<uint32_t>(getuid())) {
       SendAnswer(fd, kAnswerRefused);  // another user never gets as far as sending a command
       close(fd);
       continue;
@@ -260,6 +282,7 @@ void PollInstanceCommands(const std::function<void(uint32_t commandId)>& deliver
                   static_cast<uint32_t>(p.bytes[6]) << 16 | static_cast<uint32_t>(p.bytes[7]) << 24;
     uint32_t uid = 0;
     bool accepted = PeerUid(p.fd, &uid) && IsAcceptedInstanceRequest(uid, static_cast<uint32_t>(getuid()), id);
+    if (accepted) SendAnswer(p.fd, kAnswerSeen);
     if (accepted && deliver) deliver(id);
     SendAnswer(p.fd, accepted ? kAnswerDone : kAnswerRefused);
     close(p.fd);

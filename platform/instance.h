@@ -6,7 +6,7 @@
 // beside the lock, named after the window class; SendCommandToInstance connects to it, sends one
 // command id and waits until the running instance has handled it (as SendMessage waits).
 // The running instance accepts only connections from its own user (peer uid checked) and only
-// command 40005; each accepted command reaches its message queue as a command message
+// command 40005, one client at a time with a short read time-out; each accepted command reaches its message queue as a command message
 // (WM_COMMAND with wParam = id) through PollInstanceCommands, which the window layer calls while
 // it pumps messages. Names become file names with every byte other than letters, digits, '-',
 // '_' and '.' written as %XX. Tests point the runtime folder elsewhere with KV_RUNTIME_DIR.
@@ -23,14 +23,19 @@ constexpr uint32_t kInstanceCommandId = 40005;  // the only command a second sta
 constexpr uint32_t kInstanceWaitForever = 0xFFFFFFFFu;
 
 // Returns 0 when this process now holds the mutex, kErrorAlreadyExists when another one does.
-// Without a usable runtime folder there is nothing to lock and the result is 0.
+// Without a usable runtime folder (or lock file) there is nothing to lock: kErrorPathNotFound.
+constexpr uint32_t kErrorPathNotFound = 3;
 uint32_t CreateInstanceMutex(const char* name);
+// Takes the mutex once the instance holding it has ended, trying for at most timeoutMs of real
+// time; true when this process now holds it.
+bool AwaitInstanceMutex(const char* name, uint32_t timeoutMs);
 void ReleaseInstanceMutex();
 // Starts listening for commands addressed to windowClass (called once the window exists).
 bool ListenForInstanceCommands(const char* windowClass);
 // FindWindow + SendMessage(WM_COMMAND, id): false when no running window answers, or when it
 // refused the command. It waits until the command has been handled (the instance ending also
-// ends the wait); tests may give a time-out in milliseconds.
+// ends the wait); the time-out in milliseconds bounds only the wait for the running instance to
+// take the request (a stopped or hung instance), not its handling.
 bool SendCommandToInstance(const char* windowClass, uint32_t commandId,
                            uint32_t timeoutMs = kInstanceWaitForever);
 // Delivers every command that has arrived, without blocking; each sender gets its answer once

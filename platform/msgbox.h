@@ -4,8 +4,10 @@
 // ImGui, a Japanese font found with fontconfig) and pumps events in a nested loop; the program's
 // frame tick never runs meanwhile. Before the window is on screen, SDL's own message box is used;
 // headless, the safe answer is taken at once (IDOK for OK boxes, IDNO for Yes/No, IDCANCEL where
-// there is a Cancel button). Enter presses the first button; Escape cancels where the box has
-// Cancel (an OK box: OK); a Yes/No box waits for its answer.
+// there is a Cancel button). The keys are a desktop box's: Y and N choose はい(Y) and いいえ(N),
+// Escape answers No or Cancel (an OK box: OK), Tab and the arrow keys move the focus (the first
+// button has it at the start), Return and Space press the focused button. An end request by
+// signal (signals.h) closes an open box with the safe answer.
 // Caption and text are bytes in the given code page. Results: IDOK 1, IDYES 6, IDNO 7.
 // Scripted answers (testhooks.h) replace the interaction in tests and headless runs; every box
 // shown is logged there. Main thread only.

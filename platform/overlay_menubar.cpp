@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/overlay_imgui.h"
+#include "platform/signals.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -153,7 +154,8 @@ void RunMenuLoop(Window* target) {
       PostMessage(target, WM_COMMAND, r.chosenId, 0);
       break;
     }
-    if (escape || (++frames >= 3 && r.openIndex < 0)) break;
+    // An end request by signal closes the menu: the program quits by its own path.
+    if (escape || QuitSignalPending() || (++frames >= 3 && r.openIndex < 0)) break;
     if (!IsHeadless() && !gWs.focus) break;  // another program took the focus
     if (SDL_WaitEventTimeout(nullptr, 16)) {
       idle = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/overlay_imgui.h"
+#include "platform/signals.h"
 #include "platform/window_internal.h"
 
 namespace plat {
@@ -29,7 +30,7 @@ Buttons ButtonsFor(uint32_t flags) {
     case MB_OKCANCEL: return Buttons{{IDOK, IDCANCEL, 0}, 2, IDCANCEL};
     case 2: return Buttons{{3, 4, 5}, 3, 0};  // abort, retry, ignore
     case 3: return Buttons{{IDYES, IDNO, IDCANCEL}, 3, IDCANCEL};
-    case MB_YESNO: return Buttons{{IDYES, IDNO, 0}, 2, 0};
+    case MB_YESNO: return Buttons{{IDYES, IDNO, 0}, 2, IDNO};
     case 5: return Buttons{{4, IDCANCEL, 0}, 2, IDCANCEL};  // retry, cancel
     default: return Buttons{{IDOK, 0, 0}, 1, IDOK};
   }
@@ -71,8 +72,42 @@ void DrawIcon(uint32_t flags) {
   draw->AddText(ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), IM_COL32_WHITE, glyph);
 }
 
-// One frame of the box; returns the answer once a button is chosen.
-int DrawBox(const std::string& caption, const std::string& text, uint32_t flags) {
+// The key that chooses a button directly, as its label shows ("はい(Y)"), or none.
+SDL_Scancode AccessKey(int id) {
+  switch (id) {
+    case IDYES: return SDL_SCANCODE_Y;
+    case IDNO: return SDL_SCANCODE_N;
+    case 3: return SDL_SCANCODE_A;
+    case 4: return SDL_SCANCODE_R;
+    case 5: return SDL_SCANCODE_I;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+// The keys of a desktop box: a button's letter chooses it, Escape answers No or Cancel, Tab and
+// the arrows move the focus, Return and Space press the focused button. 0 while none is chosen.
+int KeyboardAnswer(const Buttons& buttons, int* focus) {
+  for (int i = 0; i < buttons.count; ++i) {
+    SDL_Scancode key = AccessKey(buttons.ids[i]);
+    if (key != SDL_SCANCODE_UNKNOWN && OverlayKeyPressed(key)) return buttons.ids[i];
+  }
+  if (buttons.escapeAnswer != 0 && OverlayKeyPressed(SDL_SCANCODE_ESCAPE)) return buttons.escapeAnswer;
+  const bool back = OverlayKeyPressed(SDL_SCANCODE_LEFT) || OverlayKeyPressed(SDL_SCANCODE_UP) ||
+                    (OverlayKeyPressed(SDL_SCANCODE_TAB) && ImGui::GetIO().KeyShift);
+  const bool forward = OverlayKeyPressed(SDL_SCANCODE_RIGHT) || OverlayKeyPressed(SDL_SCANCODE_DOWN) ||
+                       (OverlayKeyPressed(SDL_SCANCODE_TAB) && !ImGui::GetIO().KeyShift);
+  if (back) *focus = (*focus + buttons.count - 1) % buttons.count;
+  if (forward) *focus = (*focus + 1) % buttons.count;
+  if (OverlayKeyPressed(SDL_SCANCODE_RETURN) || OverlayKeyPressed(SDL_SCANCODE_KP_ENTER) ||
+      OverlayKeyPressed(SDL_SCANCODE_SPACE)) {
+    return buttons.ids[*focus];
+  }
+  return 0;
+}
+
+// One frame of the box; returns the answer once a button is chosen. focus is the button that
+// Return presses (the first at the start), drawn highlighted.
+int DrawBox(const std::string& caption, const std::string& text, uint32_t flags, int* focus) {
   Buttons buttons = ButtonsFor(flags);
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
@@ -95,15 +130,12 @@ int DrawBox(const std::string& caption, const std::string& text, uint32_t flags)
     if (start > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(start);
     for (int i = 0; i < buttons.count; ++i) {
       if (i > 0) ImGui::SameLine();
+      const bool focused = i == *focus;
+      if (focused) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonHovered));
       if (ImGui::Button(ButtonLabel(buttons.ids[i]), ImVec2(kButtonWidth, 0.0f))) answer = buttons.ids[i];
+      if (focused) ImGui::PopStyleColor();
     }
-    // Enter takes the first (default) button; Escape cancels where the box has a way to.
-    if (answer == 0 && (OverlayKeyPressed(SDL_SCANCODE_RETURN) || OverlayKeyPressed(SDL_SCANCODE_KP_ENTER))) {
-      answer = buttons.ids[0];
-    }
-    if (answer == 0 && buttons.escapeAnswer != 0 && OverlayKeyPressed(SDL_SCANCODE_ESCAPE)) {
-      answer = buttons.escapeAnswer;
-    }
+    if (answer == 0) answer = KeyboardAnswer(buttons, focus);
     if (answer != 0) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -119,18 +151,25 @@ int RunMessageBoxOverlay(const std::string& caption, const std::string& text, ui
   OverlayRequireText(text);
   for (int id : {IDOK, IDCANCEL, 3, 4, 5, IDYES, IDNO}) OverlayRequireText(ButtonLabel(id));
   OverlaySetInteractive(true);
-  int answer = 0, idle = 0;
+  int answer = 0, idle = 0, focus = 0;
   for (;;) {
+    DeliverDueScriptedInput();
     PumpSdlEvents(PumpMode::kModal);
     if (!gWs.sdl) break;
+    // An end request by signal takes the safe answer: the program then quits by its own path.
+    if (QuitSignalPending()) {
+      answer = DefaultAnswerFor(flags);
+      break;
+    }
     bool drawn = false;
     RepaintWindow([&] {
       // The windowed bar stays in its place under the box (the box holds the input).
       if (gWs.real && MenuBarHeightOf(gWs.real) > 0) DrawMenuBarOverlay(gWs.real->menu);
-      answer = DrawBox(caption, text, flags);
+      answer = DrawBox(caption, text, flags, &focus);
       drawn = true;
     }, true);
     if (!drawn || answer != 0) break;
+    NextPresentedFrame();  // the box's frame is shown: scripted input timed after it falls due
     if (SDL_WaitEventTimeout(nullptr, 16)) {
       idle = 0;
     } else if (IsHeadless() && ++idle > kHeadlessIdleFrames) {

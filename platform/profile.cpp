@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -25,6 +26,7 @@ struct Line {
   LineKind kind;
   std::string name;  // section or key name, trimmed
   size_t valueStart; // kKey: where the value begins in text (after '='), npos when no '='
+  std::string ending;  // the line's own ending as read ("\r\n" or "\n"); empty: the file's
 };
 
 struct Document {
@@ -57,7 +59,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 Line ParseLine(std::string text) {
-  Line line{std::move(text), kOther, std::string(), std::string::npos};
+  Line line{std::move(text), kOther, std::string(), std::string::npos, std::string()};
   std::string_view t = Trim(line.text);
   if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
@@ -73,11 +75,31 @@ Line ParseLine(std::string text) {
   return line;
 }
 
-bool LoadDocument(const char* file, Document* doc) {
+// A file too large to be a settings file is damaged: reads give their defaults, and a write
+// first moves it aside under a name of its own ("<name>.damaged", then ".damaged1", ...) and then
+// starts a fresh file, so that nothing of the player's file is cut away.
+void SetDamagedFileAside(const char* file) {
+  for (int n = 0; n < 100; ++n) {
+    std::string aside = std::string(file) + ".damaged" + (n ? std::to_string(n) : std::string());
+    if (PathExists(aside.c_str())) continue;
+    const bool moved = MoveFile(file, aside.c_str());
+    std::string line = std::string(moved ? "settings file too large, kept aside as " : "settings file too large, cannot be moved aside: ") +
+                       (moved ? aside : std::string(file)) + "\n";
+    DebugOutput(line.c_str());
+    return;
+  }
+}
+
+bool LoadDocument(const char* file, Document* doc, bool forWrite = false) {
   File* f = OpenFile(file, kRead, kOpenExisting);
   if (!f) return false;
   int64_t size = FileSize(f);
-  std::string bytes(static_cast<size_t>(size < 0 ? 0 : size < kMaxProfileBytes ? size : kMaxProfileBytes), '\0');
+  if (size > kMaxProfileBytes) {
+    CloseFile(f);
+    if (forWrite) SetDamagedFileAside(file);
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(size < 0 ? 0 : size), '\0');
   int64_t got = ReadFile(f, bytes.data(), bytes.size());
   CloseFile(f);
   if (got < 0) return false;
@@ -89,21 +111,68 @@ bool LoadDocument(const char* file, Document* doc) {
     size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
     std::string text = bytes.substr(start, end - start);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+    // Each line keeps its own ending, so that a write of one key leaves every other line as it
+    // was, also in a file of mixed endings.
+    std::string ending = end < bytes.size() ? "\n" : "";
+    if (!text.empty() && text.back() == '\r') {
+      text.pop_back();
+      ending = "\r" + ending;
+    }
     doc->lines.push_back(ParseLine(std::move(text)));
+    doc->lines.back().ending = ending == "\r" ? "\r\n" : ending;
     start = end + 1;
   }
   return true;
 }
 
-bool SaveDocument(const char* file, const Document& doc) {
+bool WriteDocument(const char* file, const Document& doc) {
   std::string bytes;
-  for (const Line& line : doc.lines) bytes += line.text + doc.eol;
-  return WriteFileAtomic(file, bytes.data(), bytes.size());
+  for (const Line& line : doc.lines) bytes += line.text + (line.ending.empty() ? doc.eol : line.ending);
+  if (WriteFileAtomic(file, bytes.data(), bytes.size())) return true;
+  DebugOutput((std::string("settings file cannot be replaced, the old one is kept: ") + file + "\n").c_str());
+  return false;
 }
 
-// Index of the section's header line, or -1. The first of equal sections is the one used.
+// The file held in memory between HoldProfileFile and ReleaseProfileFile.
+struct HeldFile {
+  bool active = false;
+  bool dirty = false;
+  bool existed = false;
+  std::string file;
+  Document doc;
+};
+
+HeldFile& Held() {
+  static HeldFile held;
+  return held;
+}
+
+bool IsHeld(const char* file) { return Held().active && Held().file == file; }
+
+// Under the profile lock: the document of file, from the held copy or from disk.
+bool LoadForUse(const char* file, Document* doc, bool forWrite = false) {
+  if (IsHeld(file)) {
+    *doc = Held().doc;
+    return Held().existed;
+  }
+  return LoadDocument(file, doc, forWrite);
+}
+
+bool SaveDocument(const char* file, const Document& doc) {
+  if (IsHeld(file)) {
+    Held().doc = doc;
+    Held().existed = true;
+    Held().dirty = true;
+    return true;
+  }
+  return WriteDocument(file, doc);
+}
+
+// Index of the section's header line, or -1. The first of equal sections is the one used. The
+// caller's name is trimmed as the file's names are, so that a section or key written with blanks
+// around its name is found again.
 long FindSection(const Document& doc, std::string_view section) {
+  section = Trim(section);
   for (size_t i = 0; i < doc.lines.size(); ++i) {
     if (doc.lines[i].kind == kSection && SameName(doc.lines[i].name, section)) return static_cast<long>(i);
   }
@@ -118,6 +187,7 @@ size_t SectionEnd(const Document& doc, long header) {
 }
 
 long FindKey(const Document& doc, long header, std::string_view key) {
+  key = Trim(key);
   size_t end = SectionEnd(doc, header);
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
     if (doc.lines[i].kind == kKey && SameName(doc.lines[i].name, key)) return static_cast<long>(i);
@@ -170,11 +240,37 @@ uint32_t CopyList(const std::vector<std::string>& names, char* out, uint32_t siz
 
 }  // namespace
 
+bool HoldProfileFile(const char* file) {
+  if (!file) return false;
+  std::lock_guard<std::mutex> hold(ProfileLock());
+  HeldFile& held = Held();
+  if (held.active) return false;
+  held.doc = Document();
+  held.existed = LoadDocument(file, &held.doc, true);
+  if (!held.existed) held.doc = Document();
+  held.file = file;
+  held.dirty = false;
+  held.active = true;
+  return true;
+}
+
+bool ReleaseProfileFile(const char* file) {
+  if (!file) return false;
+  std::lock_guard<std::mutex> hold(ProfileLock());
+  HeldFile& held = Held();
+  if (!held.active || held.file != file) return false;
+  held.active = false;
+  const bool ok = !held.dirty || WriteDocument(file, held.doc);
+  held.doc = Document();
+  held.file.clear();
+  return ok;
+}
+
 bool ReadProfileValue(const char* section, const char* key, std::string* out, const char* file) {
   if (!section || !key || !file) return false;
   std::lock_guard<std::mutex> hold(ProfileLock());
   Document doc;
-  if (!LoadDocument(file, &doc)) return false;
+  if (!LoadForUse(file, &doc)) return false;
   long header = FindSection(doc, section);
   if (header < 0) return false;
   long at = FindKey(doc, header, key);
@@ -187,7 +283,7 @@ bool ProfileSectionExists(const char* section, const char* file) {
   if (!section || !file) return false;
   std::lock_guard<std::mutex> hold(ProfileLock());
   Document doc;
-  return LoadDocument(file, &doc) && FindSection(doc, section) >= 0;
+  return LoadForUse(file, &doc) && FindSection(doc, section) >= 0;
 }
 
 uint32_t GetProfileString(const char* section, const char* key, const char* def, char* out,
@@ -197,7 +293,7 @@ uint32_t GetProfileString(const char* section, const char* key, const char* def,
   Document doc;
   {
     std::lock_guard<std::mutex> hold(ProfileLock());
-    if (!file || !LoadDocument(file, &doc)) doc.lines.clear();
+    if (!file || !LoadForUse(file, &doc)) doc.lines.clear();
   }
   std::vector<std::string> names;
   if (!section) {
@@ -241,7 +337,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   if (!section || !file) return false;
   std::lock_guard<std::mutex> hold(ProfileLock());
   Document doc;
-  bool existed = LoadDocument(file, &doc);
+  bool existed = LoadForUse(file, &doc, true);
   long header = FindSection(doc, section);
   if (!key || (!value && header >= 0)) {
     if (header < 0) return true;  // nothing to delete
@@ -267,7 +363,9 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   long at = FindKey(doc, header, key);
   if (at >= 0) {
     Line& line = doc.lines[static_cast<size_t>(at)];
+    std::string ending = std::move(line.ending);
     line = ParseLine(line.name + "=" + std::string(v));
+    line.ending = std::move(ending);
   } else {
     // After the section's last non-blank line, so that blank lines before the next section stay.
     size_t insert = SectionEnd(doc, header);

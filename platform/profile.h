@@ -11,6 +11,8 @@
 // key the whole section. Texts are passed through as bytes (Shift-JIS stays Shift-JIS). A file
 // keeps its line endings; a new file gets "\r\n" as on Windows. A value is one line: it ends at
 // its first line break. A line with no '=' is a key without a value (reads give the default).
+// A file larger than 16 MiB is no settings file: reads give their defaults and a write moves it
+// aside ("<name>.damaged") with a debug line and starts a new one.
 // File names are program paths (platform/files.h), so "%s\%s.ini" works as on Windows.
 //
 // The registry: only values under the current user's hive are kept, in one INI file in the user's
@@ -42,6 +44,13 @@ bool ReadProfileValue(const char* section, const char* key, std::string* out, co
 bool ProfileSectionExists(const char* section, const char* file);
 // The struct forms store the bytes as hexadecimal digits followed by a one-byte checksum, as
 // Windows does; a read fails when the size or checksum does not match.
+// Holds one file in memory: until ReleaseProfileFile, every read and write of that file (the same
+// path text) works on the copy, and the release writes it once, atomically, so a write-back of many
+// keys never leaves a mix of old and new ones on disk. One file at a time; false when another is
+// held. The release answers false when the write failed (the old file is then kept, with a debug
+// line); a held file nothing was written to is left as it is.
+bool HoldProfileFile(const char* file);
+bool ReleaseProfileFile(const char* file);
 bool GetProfileStruct(const char* section, const char* key, void* data, uint32_t size, const char* file);
 bool WriteProfileStruct(const char* section, const char* key, const void* data, uint32_t size,
                         const char* file);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string_view>
 
@@ -240,6 +241,9 @@ void LoadTestHooksFromEnvironment() {
     SetScriptedMessageBoxAnswers(list);
   }
   if (const char* log = std::getenv("KV_MSGBOX_LOG")) gHooks.logPath = log;
+  if (const char* interactive = std::getenv("KV_MSGBOX_INTERACTIVE")) {
+    SetInteractiveMessageBoxesInHeadless(std::strcmp(interactive, "1") == 0);
+  }
   if (const char* path = std::getenv("KV_INPUT_SCRIPT")) {
     std::string text;
     if (FILE* f = std::fopen(path, "rb")) {

@@ -7,7 +7,10 @@
 //                            cannot give, the safe answer (IDOK for OK boxes, IDNO for Yes/No)
 //   KV_MSGBOX_LOG=path       one line appended per box shown, UTF-8, tab-separated:
 //                            caption, text, flags as 0x%X, answer ("\n", "\t", "\\" escaped)
-//   KV_INPUT_SCRIPT=path     timed input events (see ParseInputScript)
+//   KV_MSGBOX_INTERACTIVE=1  headless boxes are drawn and wait for their keys or clicks (from
+//                            KV_INPUT_SCRIPT) as on a desktop, instead of the safe answer at once
+//   KV_INPUT_SCRIPT=path     timed input events (see ParseInputScript); while a box is open each
+//                            of its frames counts as a presented frame, so events reach the box
 //   KV_CAPTURE_PNG=path      the last presented frame written as PNG when the program ends (the
 //                            whole window as shown, menu bar included)
 //   KV_CAPTURE_AT=N          ... or at presented frame N

@@ -64,11 +64,15 @@ bool CreateSdlWindow(Window* w) {
                              height > 0 ? height : 1, flags);
   if (!gWs.sdl) {
     std::fprintf(stderr, "window: SDL_CreateWindow failed: %s\n", SDL_GetError());
+    gWs.failure = kWindowRefused;
+    gWs.failureDetail = SDL_GetError();
     return false;
   }
   gWs.gl = SDL_GL_CreateContext(gWs.sdl);
   if (!gWs.gl) {
     std::fprintf(stderr, "window: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+    gWs.failure = kNoGlContext;
+    gWs.failureDetail = SDL_GetError();
     SDL_DestroyWindow(gWs.sdl);
     gWs.sdl = nullptr;
     return false;
@@ -128,6 +132,8 @@ bool InitWindowSystem() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "window: SDL video start failed: %s\n", SDL_GetError());
+    gWs.failure = kNoVideo;
+    gWs.failureDetail = SDL_GetError();
     return false;
   }
   gWs.sdlVideo = true;
@@ -143,6 +149,11 @@ bool InitWindowSystem() {
 }
 
 bool EnsureWindowSystem() { return InitWindowSystem(); }
+
+int WindowSystemFailure(std::string* detail) {
+  if (detail) *detail = gWs.failureDetail;
+  return gWs.failure;
+}
 
 void ShutdownWindowSystem() {
   OnRealWindowClosing();

@@ -102,6 +102,10 @@ struct Message {
 // Video start-up: SDL video (offscreen driver in headless mode) and events. False on failure.
 bool InitWindowSystem();
 void ShutdownWindowSystem();
+// Why the window system or the game window could not be started, for the box that tells the
+// player: one of the kinds below and the system's own words (ASCII); kNoFailure while all is well.
+enum WindowSystemFailureKind { kNoFailure = 0, kNoVideo = 1, kWindowRefused = 2, kNoGlContext = 3 };
+int WindowSystemFailure(std::string* detail);
 bool IsHeadless();
 
 // RegisterClass / CreateWindowEx / DestroyWindow / DefWindowProc. Registering a class name twice

@@ -58,6 +58,8 @@ struct WindowSystem {
   std::array<bool, 3> mousePressedSinceFrame{};  // for the overlay: a click shorter than a frame
   int shownCursorCount = 0;
   int lastDesktopW = 0, lastDesktopH = 0;
+  int failure = 0;             // WindowSystemFailureKind of the last failed start
+  std::string failureDetail;
 };
 
 extern std::array<Window, kMaxWindows> gWindows;

@@ -162,11 +162,19 @@ bool ScreenToClient(WindowHandle handle, Point* p) {
 bool GetCursorPos(Point* p) {
   if (!p) return false;
   Window* w = gWs.real;
-  if (w && gWs.sdl && (gWs.mouseInside || IsHeadless())) {
+  if (w && gWs.sdl && gWs.mouseInside) {
     *p = Point{w->rect.left + gWs.mouseX, w->rect.top + gWs.mouseY};
     return true;
   }
   int x = 0, y = 0;
+  if (IsHeadless()) {
+    // No pointer has moved yet: it rests in the middle of the screen, as a desktop's does, not in
+    // the top band that would open the full-screen menu bar and hold every frame.
+    int screenW = 0, screenH = 0;
+    ScreenSize(&screenW, &screenH);
+    *p = Point{screenW / 2, screenH / 2};
+    return true;
+  }
   if (gWs.sdlVideo && !IsHeadless()) SDL_GetGlobalMouseState(&x, &y);
   *p = Point{x, y};
   return true;

@@ -52,6 +52,24 @@ int32_t FindInPack(const Path& pack, const char* name) {
   return pack.ok ? FindResourcePackEntry(pack.text, name) : 0;
 }
 
+// Nor may the "buf" copy be led elsewhere by a link: "buf" itself, every folder on the way down
+// to the copy and the copy's own name must be plain entries.
+bool BufPathHasNoLinks(const char* folder, const char* name) {
+  const Path buf = MakePath("%s\\buf", folder);
+  if (!buf.ok || plat::IsSymbolicLink(buf.text)) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(name);
+  for (size_t i = 0;; ) {
+    if (p[i] == 0 || res::IsSeparator(static_cast<char>(p[i]))) {
+      const Path part = MakePath("%s\\buf\\%.*s", folder, static_cast<int>(i), name);
+      if (!part.ok || plat::IsSymbolicLink(part.text)) return false;
+      if (p[i] == 0) return true;
+      ++i;
+      continue;
+    }
+    i += res::IsLeadByte(p[i]) && p[i + 1] ? 2 : 1;
+  }
+}
+
 }  // namespace
 
 bool IsSafeRelativeName(const char* s) {
@@ -81,7 +99,9 @@ uint32_t LoadFile(const char* folder, const char* name, uint8_t** out) {
   const Path loose = MakePath("%s\\%s", folder, name);
   if (loose.ok && IsSafeRelativeName(folder) && IsSafeRelativeName(name)) {
     const Path copy = MakePath("%s\\buf\\%s", folder, name);
-    if (copy.ok) plat::CopyFile(loose.text, copy.text, true);  // refuses to overwrite; result unused
+    if (copy.ok && BufPathHasNoLinks(folder, name)) {
+      plat::CopyFile(loose.text, copy.text, true);  // refuses to overwrite; result unused
+    }
   }
   if (loose.ok) {
     if (uint32_t size = LoadFileToHeap(loose.text, out)) return size;

@@ -7,8 +7,8 @@
 // variant starts from a ring of zero bytes and sits in a block with a 4-byte head (uncompressed
 // size).
 //
-// The pack decoder and the encoder keep their ring and trees in static tables: main thread only.
-// The archive decoder keeps its ring on the stack and may run on any thread.
+// The encoder keeps its ring and trees in static tables: main thread only. Both decoders use their
+// output as the ring and may run on any thread.
 // Buffers handed out are malloc'd (free them with FreeFileBuffer) and carry one zero byte after
 // the data that is not counted in the size.
 #pragma once

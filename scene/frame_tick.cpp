@@ -71,8 +71,9 @@ bool DriveMenuPopup(int32_t cursorY) {
   return false;
 }
 
-// Renders and presents one frame. Until the graphics device draws, a frame that presented nothing
-// is cleared to black so that the window shows and can be captured. Returns PresentFrame's result.
+// Renders and presents one frame. A frame the device could not present (no device, or a lost one
+// not yet reset) is cleared to black so that the window still shows and can be captured. Returns
+// PresentFrame's result.
 int32_t DrawFrame(int32_t renderMode) {
   ++gFramePacing.totalDraws;
   ++gFramePacing.windowDraws;

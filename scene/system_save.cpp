@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/report.h"
@@ -26,10 +27,12 @@ uint8_t gReadFlagsCopy[kReadFlagsSize];
 uint8_t gSeenTablesCopy[2][kSeenTableSize];
 uint32_t gSystemVariablesCopy[kSysVarCount];
 
-char gSysSavePath[260] = "Sys.sav";
+char gSysSavePath[kPathSize] = "Sys.sav";
 int32_t gScriptPosition = 0;
 int32_t gLastMarked = 0;
 int32_t gLineCounter = 0;
+bool gReadFlagsLoaded = false;
+bool gVariablesLoaded = false;
 
 constexpr int32_t kReservedVariable = 99;
 
@@ -89,8 +92,17 @@ void ReadBlock(void* block, uint32_t offset, uint32_t size) {
   if (ReadFileAt(gSysSavePath, block, offset, size) != size) std::memset(block, 0, size);
 }
 
+// A block is written by replacing the whole file: the other blocks as they are on disk (zeros
+// where the file is missing or short), this block from memory, through the atomic whole-file
+// write. A kill or a full disk during the write leaves the old file byte for byte, and the file
+// never has holes that a later block write would have left.
 void WriteBlock(const void* block, uint32_t offset, uint32_t size) {
-  if (WriteFileAt(gSysSavePath, block, offset, size) != size) {
+  if (!gSysSavePath[0]) return;
+  std::vector<uint8_t> image(kSysSaveSize, 0);
+  const uint32_t got = ReadFileAt(gSysSavePath, image.data(), 0, kSysSaveSize);
+  if (got < kSysSaveSize) std::memset(image.data() + got, 0, kSysSaveSize - got);
+  std::memcpy(image.data() + offset, block, size);
+  if (WriteWholeFile(gSysSavePath, image.data(), kSysSaveSize) != kSysSaveSize) {
     DebugLog(SJIS("システムセーブの書き込みに失敗しました[%s:%u]\n"), gSysSavePath, offset);
   }
 }
@@ -114,8 +126,10 @@ const char* const* gScriptNames = kNameTable.names.data();
 void SetSysSavePath(const char* folder) {
   char path[sizeof(gSysSavePath)];
   int n = std::snprintf(path, sizeof(path), "%s\\Sys.sav", folder ? folder : "");
-  if (n < 0 || n >= static_cast<int>(sizeof(path))) {
-    DebugLog(SJIS("システムセーブのパスが長過ぎます[%s]\n"), folder);
+  if (!folder || !folder[0] || n < 0 || n >= static_cast<int>(sizeof(path))) {
+    // No save folder: the system save is kept in memory only, never in the game's folder.
+    DebugLog(SJIS("システムセーブのパスが長過ぎます[%s]\n"), folder ? folder : "");
+    gSysSavePath[0] = 0;
     return;
   }
   std::memcpy(gSysSavePath, path, sizeof(path));
@@ -123,7 +137,12 @@ void SetSysSavePath(const char* folder) {
 
 const char* GetSysSavePath() { return gSysSavePath; }
 
-void LoadReadFlags(int32_t copy) { ReadBlock(copy ? gReadFlagsCopy : gReadFlags, kReadFlagsOffset, kReadFlagsSize); }
+void LoadReadFlags(int32_t copy) {
+  ReadBlock(copy ? gReadFlagsCopy : gReadFlags, kReadFlagsOffset, kReadFlagsSize);
+  if (!copy) gReadFlagsLoaded = true;
+}
+
+int32_t SystemSaveLoaded() { return gReadFlagsLoaded && gVariablesLoaded ? 1 : 0; }
 
 void LoadSeenFlags(int32_t copy) { ReadBlock(copy ? gSeenTablesCopy : gSeenTables, kSeenOffset, kSeenSize); }
 
@@ -137,6 +156,7 @@ void LoadSystemVariables(int32_t copy) {
               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   }
   vars[kReservedVariable] = 0;
+  if (!copy) gVariablesLoaded = true;
 }
 
 void SaveReadFlags() { WriteBlock(gReadFlags, kReadFlagsOffset, kReadFlagsSize); }

@@ -1,8 +1,10 @@
 // The system save "Sys.sav": read-message bits, the two seen tables and the 1024 system variables,
-// kept in memory and written back in place; the current script and its last marked message.
+// kept in memory; the current script and its last marked message.
 //
-// The file has no header; each block has its fixed place and is read and written on its own, so
-// a missing or short file simply reads as zeros and the first write creates it. Numbers outside
+// The file has no header; each block has its fixed place and is read on its own, so a missing or
+// short file simply reads as zeros and the first write creates it. A block write replaces the
+// whole file atomically (the other blocks kept as they are on disk): a failed write keeps the old
+// file and is logged. Numbers outside
 // the tables (messages 0..4095, seen tables 0/1 with indexes 0..999,999, variables 0..1023) are
 // reported and ignored and read as 0. Main thread only.
 #pragma once
@@ -40,6 +42,9 @@ const char* GetSysSavePath();
 void LoadReadFlags(int32_t copy);
 void LoadSeenFlags(int32_t copy);
 void LoadSystemVariables(int32_t copy);
+// 1 once the live read bits and variables have been read from the file: before that, the blocks
+// in memory are empty and writing them would wipe the player's file (a start that fails).
+int32_t SystemSaveLoaded();
 void SaveReadFlags();
 void SaveSeenFlags();
 void SaveSystemVariables();

@@ -15,9 +15,20 @@ enum : uint32_t { kIdSload = 0, kIdCallFile = 1, kIdCallEntry = 2, kIdFirstBuilt
 void ClearCallBlock(ScriptVM* vm) {
   ScriptCallBlock* call = &vm->call;
   // The old result and argument strings go first: zeroing would lose them.
-  std::free(call->retStr);
-  for (ScriptValue& a : call->arg) std::free(a.str);
-  std::memset(call, 0, sizeof(*call));
+  // Field by field: the arguments are mostly clear already, and a block store of the whole record
+  // costs more than the call it prepares.
+  for (ScriptValue& a : call->arg) {
+    if (a.str) std::free(a.str);
+    a = ScriptValue{};
+  }
+  if (call->retStr) std::free(call->retStr);
+  call->again = 0;
+  call->firstDone = 0;
+  call->reserved = 0;
+  call->retType = 0;
+  call->retStr = nullptr;
+  call->retFloat = 0.0f;
+  call->retInt = 0;
   call->vm = vm;
   call->userParam = vm->userParam;
 }
@@ -70,8 +81,8 @@ void FinishCall(ScriptVM* vm, const ScriptFuncDef* def, int argc) {
     default: break;
   }
   for (int j = 0; j < argc && j < kScriptArgMax; ++j) {
-    std::free(call->arg[j].str);
-    std::memset(&call->arg[j], 0, sizeof(call->arg[j]));
+    if (call->arg[j].str) std::free(call->arg[j].str);
+    call->arg[j] = ScriptValue{};
   }
   call->firstDone = 0;
 }

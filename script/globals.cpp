@@ -23,11 +23,13 @@ constexpr const char* kVrbDelims = ",\n\r";
 // The declaration file's tokens: runs of text between any number of delimiter bytes.
 class VrbTokens {
  public:
-  VrbTokens(const char* data, size_t size) : text_(data), len_(SjisTextLength(data, size)) {}
+  // The declaration file is cut with every CP932 lead byte: a text such as "\xFA\x81" is one
+  // character, and the comma after it still separates.
+  VrbTokens(const char* data, size_t size) : text_(data), len_(SjisTextLength(data, size, true)) {}
   bool Next(std::string* token) {
     while (pos_ < len_ && std::strchr(kVrbDelims, text_[pos_])) ++pos_;
     if (pos_ >= len_) return false;
-    size_t end = SjisRunEnd(text_, len_, pos_, kVrbDelims);
+    size_t end = SjisRunEnd(text_, len_, pos_, kVrbDelims, true);
     token->assign(text_ + pos_, end - pos_);
     pos_ = end;
     return true;

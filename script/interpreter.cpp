@@ -21,15 +21,6 @@ void FinishChild(ScriptVM* vm) {
   if (vm->sloadPending) ExecuteSload(vm, vm->sloadName, vm->sloadEntry);
 }
 
-// Pops finished blocks: every innermost block whose end is where execution now stands.
-void PopFinishedBlocks(ScriptVM* vm) {
-  while (vm->depth > 0 && vm->depth < kScriptBlockMax) {
-    const ScriptBlock& b = vm->blocks[vm->depth];
-    if (b.kind < kBlockIf || b.kind > kBlockSwitch || b.end != vm->ip) break;
-    --vm->depth;
-  }
-}
-
 int32_t Dispatch(ScriptVM* vm) {
   if (!vm->again && !FetchWord(vm, &vm->opcode)) return 1;
   uint32_t operand = 0;
@@ -65,6 +56,21 @@ int32_t Dispatch(ScriptVM* vm) {
 }
 
 }  // namespace
+
+void PopFinishedBlocks(ScriptVM* vm) {
+  while (vm->depth > 0 && vm->depth < kScriptBlockMax) {
+    const ScriptBlock& b = vm->blocks[vm->depth];
+    if (b.kind < kBlockIf || b.kind > kBlockSwitch || b.end != vm->ip) break;
+    --vm->depth;
+  }
+}
+
+bool InterpretOne(ScriptVM* vm) {
+  int32_t result = Dispatch(vm);
+  PopFinishedBlocks(vm);
+  // A fetch outside the code ends the machine even where the instruction would go on.
+  return result != 0 || vm->state != kVmRunning;
+}
 
 bool FetchWord(ScriptVM* vm, uint32_t* word) {
   if (!vm->code || vm->ip > vm->codeSize || vm->codeSize - vm->ip < 4) {
@@ -129,12 +135,7 @@ int32_t RunScript(ScriptVM* vm) {
     return vm->state;
   }
   if (vm->state == kVmRunning) {
-    for (;;) {
-      int32_t result = Dispatch(vm);
-      PopFinishedBlocks(vm);
-      // A fetch outside the code ends the machine even where the instruction would go on.
-      if (result != 0 || vm->state != kVmRunning) break;
-    }
+    RunTranslated(vm);
   }
   if (vm->sloadPending) ExecuteSload(vm, vm->sloadName, vm->sloadEntry);
   if (vm->child) {

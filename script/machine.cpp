@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "resource/loader.h"
-#include "script/vm.h"
+#include "script/vm_private.h"
 
 void InitScriptVm(ScriptVM* vm) {
   // The whole record is zeroed, not only the fields the machine reads first: a machine that is
@@ -46,6 +46,7 @@ void ResetScript(ScriptVM* vm) {
     std::free(a.str);
     std::memset(&a, 0, sizeof(a));
   }
+  FreeScriptProgram(vm);
   FreeFileBuffer(vm->code);
   vm->code = nullptr;
   vm->codeSize = 0;

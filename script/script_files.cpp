@@ -154,6 +154,7 @@ void LoadScriptFile(ScriptVM* vm, const char* requested) {
     return;
   }
   vm->state = kVmStopped;
+  TranslateScriptCode(vm);
   LoadStringTable(vm, name);
   LoadScriptFuncTable(vm, nullptr, nullptr);
 }

@@ -209,6 +209,9 @@ bool ReadMachine(const uint8_t* p, ScriptVM* vm) {
   vm->sloadPending = GetU32(p + at::kSloadPending);
   vm->sloadEntry = GetU32(p + at::kSloadEntry);
   GetText(vm->sloadName, p + at::kSloadName, kScriptSloadNameSize);
+  // The file name of a switch is only used while the switch is pending; otherwise the field is
+  // left over from an earlier switch (or never cleared at all) and is cleared, not judged.
+  if (!vm->sloadPending) std::memset(vm->sloadName, 0, sizeof(vm->sloadName));
   // A waiting call resumes only as a call of a function the machine can have.
   if (vm->again && (vm->opcode != 4 || vm->functionId >= static_cast<uint32_t>(kScriptFuncMax))) return false;
   if (vm->functionId >= static_cast<uint32_t>(kScriptFuncMax)) vm->functionId = 0;

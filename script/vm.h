@@ -46,6 +46,7 @@ inline constexpr uint32_t kBlockSwitch = 7;
 inline constexpr int32_t kDefaultCase = static_cast<int32_t>(0x80000000u);
 
 struct ScriptVM;
+struct ScriptProgram;
 
 // One stack slot or call argument. For a reference `type` is the subscript (-1 when none) and `i`
 // the global index, local number or string index.
@@ -124,6 +125,9 @@ struct ScriptVM {
   uint32_t sloadPending;
   uint32_t sloadEntry;
   char sloadName[kScriptSloadNameSize];
+  // The code translated for the dispatch loop (owned; made again whenever the code changes). Not
+  // part of the state image.
+  ScriptProgram* program;
 };
 
 // ---- machines and the chain ----

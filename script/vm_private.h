@@ -19,10 +19,12 @@ void WarnDamagedFile(const char* name);
 // Shift-JIS scanning without a length limit. The text of data ends at its first NUL, at its end,
 // or at a lead byte whose trail byte is missing; a lead byte takes its trail byte along untested,
 // so a two-byte character is never cut.
-size_t SjisTextLength(const char* data, size_t size);
+// fullLeadSet: every CP932 lead byte (0x81-0x9F, 0xE0-0xFC, as "Global.vrb" is read) instead of
+// the narrower set of the ".txt" string tables.
+size_t SjisTextLength(const char* data, size_t size, bool fullLeadSet = false);
 // The index just behind the run of non-delimiter characters that starts at pos (pos itself when
 // a delimiter stands there).
-size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims);
+size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims, bool fullLeadSet = false);
 
 // The next code word at ip; false (the machine ended, with the warning) when it lies outside the
 // code.
@@ -41,3 +43,21 @@ int32_t ReadFuncTableData(const uint8_t* data, size_t size, const char* fileName
 int32_t ExecControl(ScriptVM* vm);
 // The top value as an integer: a float truncated toward zero, a string 0.
 int32_t PopInt(ScriptVM* vm);
+
+// ---- the translated code ----
+// A code file translated once into internal instructions, one per word offset: the instruction
+// that starts at that offset with its operands, validated against the code's end. Offsets stay
+// the machine's program counter; whatever the translation cannot run directly (damaged code,
+// rare forms) goes through the word-by-word interpreter, whose warnings therefore stay the same.
+// Translates vm's code (again) unless the current translation is of this code.
+void TranslateScriptCode(ScriptVM* vm);
+void FreeScriptProgram(ScriptVM* vm);
+// Runs vm from ip until an instruction yields or the machine stops.
+void RunTranslated(ScriptVM* vm);
+// Off: every instruction goes through the word-by-word interpreter (for comparing the two).
+void SetScriptTranslation(bool on);
+// One instruction through the word-by-word interpreter, finished blocks popped after it; true when
+// the machine is to stop running for this frame.
+bool InterpretOne(ScriptVM* vm);
+// Pops every innermost block whose end is where execution now stands.
+void PopFinishedBlocks(ScriptVM* vm);

@@ -40,10 +40,16 @@ void WarnDamagedFile(const char* name) {
   WarningBox(nullptr, SJIS("[%s] ファイルが壊れています"), name);
 }
 
-size_t SjisTextLength(const char* data, size_t size) {
+namespace {
+bool LeadAt(const char* p, bool fullLeadSet) {
+  return fullLeadSet ? IsCp932LeadByte(static_cast<uint8_t>(*p)) != 0 : IsSjisLeadByte(p) != 0;
+}
+}  // namespace
+
+size_t SjisTextLength(const char* data, size_t size, bool fullLeadSet) {
   size_t i = 0;
   while (i < size && data[i] != '\0') {
-    if (IsSjisLeadByte(data + i)) {
+    if (LeadAt(data + i, fullLeadSet)) {
       if (i + 1 >= size || data[i + 1] == '\0') break;
       i += 2;
     } else {
@@ -53,9 +59,9 @@ size_t SjisTextLength(const char* data, size_t size) {
   return i;
 }
 
-size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims) {
+size_t SjisRunEnd(const char* text, size_t len, size_t pos, const char* delims, bool fullLeadSet) {
   while (pos < len && !std::strchr(delims, text[pos])) {
-    pos += IsSjisLeadByte(text + pos) ? 2 : 1;
+    pos += LeadAt(text + pos, fullLeadSet) ? 2 : 1;
   }
   return pos < len ? pos : len;
 }

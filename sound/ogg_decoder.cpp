@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -59,18 +62,18 @@ struct Output {
   bool failed;
 };
 
-// Appends converted bytes to the caller's output while they fit and nothing is held back,
-// otherwise to the overflow buffer (grown in 1 MB steps).
-void Emit(OggDecoder* d, Output* out, const uint8_t* bytes, int32_t n) {
+// Where the next n converted bytes go: the caller's output while they fit and nothing is held
+// back, otherwise the end of the overflow buffer (grown in 1 MB steps); null when that fails.
+uint8_t* Reserve(OggDecoder* d, Output* out, int32_t n) {
   if (d->overflowBytes == 0 && out->bytes + n <= out->capacity) {
-    std::memcpy(out->data + out->bytes, bytes, static_cast<size_t>(n));
+    uint8_t* at = out->data + out->bytes;
     out->bytes += n;
-    return;
+    return at;
   }
   int64_t need = static_cast<int64_t>(d->overflowBytes) + n;
   if (need > kOggOverflowLimit) {
     out->failed = true;
-    return;
+    return nullptr;
   }
   if (need > d->overflowCapacity) {
     int64_t capacity = d->overflowCapacity;
@@ -78,44 +81,89 @@ void Emit(OggDecoder* d, Output* out, const uint8_t* bytes, int32_t n) {
     auto* grown = static_cast<uint8_t*>(std::realloc(d->overflow, static_cast<size_t>(capacity)));
     if (grown == nullptr) {
       out->failed = true;
-      return;
+      return nullptr;
     }
     d->overflow = grown;
     d->overflowCapacity = static_cast<int32_t>(capacity);
   }
-  std::memcpy(d->overflow + d->overflowBytes, bytes, static_cast<size_t>(n));
+  uint8_t* at = d->overflow + d->overflowBytes;
   d->overflowBytes += n;
+  return at;
 }
 
-// Converts what the synthesis state holds, in passes of at most samplesPerPass per channel.
+// One sample: times 32767 (exact in double), truncated toward zero, clamped; NaN gives 0.
+inline int32_t ToPcm(float sample) {
+  double v = static_cast<double>(sample) * 32767.0;
+  v = v == v ? v : 0.0;
+  v = v < -32768.0 ? -32768.0 : v;
+  v = v > 32767.0 ? 32767.0 : v;
+  return static_cast<int32_t>(v);
+}
+
+inline void Put16(uint8_t* at, int32_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+#if defined(__SSE2__)
+// Four samples by ToPcm's rule, as i32 lanes: widened to double (so the product stays exact), NaN
+// zeroed, clamped, truncated.
+inline __m128i ToPcm4(const float* from) {
+  const __m128 f = _mm_loadu_ps(from);
+  const __m128d scale = _mm_set1_pd(32767.0), lo = _mm_set1_pd(-32768.0), hi = _mm_set1_pd(32767.0);
+  __m128d a = _mm_mul_pd(_mm_cvtps_pd(f), scale);
+  __m128d b = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(f, f)), scale);
+  a = _mm_and_pd(a, _mm_cmpord_pd(a, a));
+  b = _mm_and_pd(b, _mm_cmpord_pd(b, b));
+  a = _mm_min_pd(_mm_max_pd(a, lo), hi);
+  b = _mm_min_pd(_mm_max_pd(b, lo), hi);
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b));
+}
+#endif
+
+// Converts what the synthesis state holds, in passes of at most samplesPerPass per channel, each
+// straight into its place in the output (or the overflow) as interleaved little-endian samples.
 void Drain(OggDecoder* d, Output* out) {
   float** pcm = nullptr;
   const int channels = d->info.channels;
-  std::array<uint8_t, 8192> bytes;
   int n;
   while (!out->failed && (n = vorbis_synthesis_pcmout(&d->dsp, &pcm)) > 0) {
     const int m = std::min(n, d->samplesPerPass);
-    for (int i = 0; i < m; ++i)
-      for (int c = 0; c < channels; ++c) d->scratch[i * channels + c] = OggSampleToPcm(pcm[c][i]);
-    const int count = m * channels;
-    for (int i = 0; i < count; ++i) {
-      uint16_t v = static_cast<uint16_t>(d->scratch[i]);
-      bytes[2 * i] = static_cast<uint8_t>(v);
-      bytes[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    uint8_t* at = Reserve(d, out, m * channels * 2);
+    if (at == nullptr) return;
+    if (channels == 2) {
+      const float* left = pcm[0];
+      const float* right = pcm[1];
+      int i = 0;
+#if defined(__SSE2__)
+      for (; i + 4 <= m; i += 4) {
+        const __m128i l = ToPcm4(left + i), r = ToPcm4(right + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4 * i),
+                         _mm_unpacklo_epi16(_mm_packs_epi32(l, l), _mm_packs_epi32(r, r)));
+      }
+#endif
+      for (; i < m; ++i) {
+        Put16(at + 4 * i, ToPcm(left[i]));
+        Put16(at + 4 * i + 2, ToPcm(right[i]));
+      }
+    } else {
+      const float* mono = pcm[0];
+      int i = 0;
+#if defined(__SSE2__)
+      for (; i + 8 <= m; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 2 * i),
+                         _mm_packs_epi32(ToPcm4(mono + i), ToPcm4(mono + i + 4)));
+      }
+#endif
+      for (; i < m; ++i) Put16(at + 2 * i, ToPcm(mono[i]));
     }
-    Emit(d, out, bytes.data(), count * 2);
     vorbis_synthesis_read(&d->dsp, m);
   }
 }
 
 }  // namespace
 
-int16_t OggSampleToPcm(float sample) {
-  double v = static_cast<double>(sample) * 32767.0;
-  if (!(v > -32768.0)) return v != v ? 0 : -32768;
-  if (v >= 32767.0) return 32767;
-  return static_cast<int16_t>(v);
-}
+int16_t OggSampleToPcm(float sample) { return static_cast<int16_t>(ToPcm(sample)); }
 
 void OggDecoderInit(OggDecoder* d) {
   *d = OggDecoder{};

@@ -17,7 +17,7 @@ constexpr uint32_t kOggOverflowStep = 0x100000;
 constexpr uint32_t kOggOverflowLimit = 64 * kOggOverflowStep;
 
 struct OggDecoder {
-  std::array<int16_t, 4096> scratch;
+  std::array<int16_t, 4096> scratch;  // unused: passes are converted straight into their place
   int32_t samplesPerPass;
   int32_t endOfStream;
   ogg_sync_state sync;

@@ -1,11 +1,14 @@
 // kv-image: writes a plain uncompressed TGA image of one colour, for sample-game pictures that only
-// need to exist with the right size and format.
+// need to exist with the right size and format; a picture drawn from a stage layout (-l) or from a
+// skin layout with FreeType labels (--layout, tools/lib/layout_image.h); or a transition mask.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "lib/image_writer.h"
+#include "lib/layout_image.h"
 #include "lib/native_files.h"
 #include "lib/stage_images.h"
 
@@ -14,6 +17,9 @@ namespace {
 const char kHelp[] =
     "usage: kv-image -o OUT.tga -s WIDTHxHEIGHT [-c AARRGGBB]\n"
     "       kv-image -o OUT.tga -l LAYOUT.txt    (a picture drawn from a layout file)\n"
+    "       kv-image -o OUT.tga --layout SKIN.txt    (a skin picture with FreeType labels: size W H,\n"
+    "                        fill X Y W H C, frame X Y W H T C, label X Y PIXELS C TEXT,\n"
+    "                        ascii X Y CELLW CELLH PIXELS C)\n"
     "       kv-image -o OUT.bmp -s WxH -m ramp|radial|blinds    (an 8-bit grey transition mask)\n"
     "\n"
     "Writes a 32-bit uncompressed TGA (top row first) filled with one colour.\n"
@@ -26,7 +32,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output, layout, mask;
+  std::string output, layout, mask, skin;
   int width = 0, height = 0;
   unsigned long color = 0;
   for (int i = 1; i < argc; ++i) {
@@ -46,10 +52,19 @@ int main(int argc, char** argv) {
       if (std::sscanf(v, "%dx%d", &width, &height) != 2) width = 0;
     } else if (!std::strcmp(a, "-l")) {
       layout = v;
+    } else if (!std::strcmp(a, "--layout")) {
+      skin = v;
     } else if (!std::strcmp(a, "-m")) {
       mask = v;
     } else if (!std::strcmp(a, "-c")) {
-      color = std::strtoul(v, nullptr, 16);
+      // Exactly eight hexadecimal digits: anything else would silently become another colour.
+      bool digits = std::strlen(v) == 8;
+      for (const char* c = v; digits && *c; ++c) digits = std::isxdigit(static_cast<unsigned char>(*c)) != 0;
+      color = digits ? std::strtoul(v, nullptr, 16) : 0;
+      if (!digits) {
+        std::fprintf(stderr, "kv-image: %s is no colour AARRGGBB (eight hexadecimal digits)\n", v);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "kv-image: unknown option %s (kv-image --help)\n", a);
       return 2;
@@ -60,6 +75,19 @@ int main(int argc, char** argv) {
     kvtool::TgaFixture picture;
     if (!kvtool::ReadTextFile(layout, &text) || !kvtool::DrawLayout(text, &picture, &error)) {
       std::fprintf(stderr, "kv-image: %s: %s\n", layout.c_str(), error.empty() ? "cannot read" : error.c_str());
+      return 1;
+    }
+    if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(picture))) {
+      std::fprintf(stderr, "kv-image: cannot write %s\n", output.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (!skin.empty() && !output.empty()) {
+    std::string text, error;
+    kvtool::TgaFixture picture;
+    if (!kvtool::ReadTextFile(skin, &text) || !kvtool::RenderLayoutImage(text, &picture, &error)) {
+      std::fprintf(stderr, "kv-image: %s: %s\n", skin.c_str(), error.empty() ? "cannot read" : error.c_str());
       return 1;
     }
     if (!kvtool::WriteFileBytes(output, kvtool::MakeTga(picture))) {

@@ -2,6 +2,8 @@
 // until the window is closed (or for --frames N), optionally writing the last frame as a PNG.
 //   kv-showcase [--text] [--frames N] [--png out.png]      (KV_HEADLESS=1: no display needed)
 //   kv-showcase --input [--frames N] [--png out.png]   the input scene (lib/showcase_input.h)
+//   kv-showcase --window [--game DIR] [--frames N] [--png out.png]   the message window on the
+//                                                   sample game (lib/showcase_window.h)
 // --text shows the text scene (tagged text in a text window) instead of the object kinds.
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "lib/showcase_movie.h"
 #include "lib/showcase_stage.h"
 #include "lib/showcase_text.h"
+#include "lib/showcase_window.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -34,6 +37,7 @@ intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && !std::strcmp(argv[1], "--input")) return kvtool::RunInputShowcase(argc - 1, argv + 1);
+  if (argc > 1 && !std::strcmp(argv[1], "--window")) return kvtool::RunWindowShowcase(argc - 1, argv + 1);
   if (kvtool::WantsStageShowcase(argc, argv)) return kvtool::RunStageShowcase(argc, argv);
   long frames = -1;
   std::string png;

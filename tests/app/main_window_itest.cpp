@@ -166,6 +166,8 @@ TEST_F(MainWindowTest, CloseAnsweredYesWritesTheSavesAndEndsWithZero) {
   plat::SetScriptedMessageBoxAnswers({plat::IDYES});
   plat::Rect rect{0, 0, 0, 0};
   plat::GetWindowRect(gMainWindow, &rect);
+  LoadReadFlags(0);  // as the game's first tick does
+  LoadSystemVariables(0);
   const int32_t before = Work();
   ASSERT_TRUE(plat::PostMessage(gMainWindow, plat::WM_CLOSE, 0, 0));
   int32_t code = -1;

@@ -113,9 +113,9 @@ class MovieLoopTest : public ::testing::Test {
 };
 
 TEST_F(MovieLoopTest, FramesInOrderInsideTheFitWithBarsThenTheEndStopsThePlayer) {
-  // Full screen on a 1280 x 1024 screen: the picture is 1280 x 720 at y 152.
-  ASSERT_TRUE(plat::PostMessage(gMainWindow, plat::WM_SYSKEYDOWN, plat::VK_RETURN, intptr_t{1} << 29));
-  Passes(20);
+  // A 1280 x 1024 screen is not wider than the window: the game starts full screen, and the
+  // picture is 1280 x 720 at y 152.
+  ASSERT_EQ(gWindowMode, 0);
   plat::Rect client{};
   ASSERT_TRUE(plat::GetClientRect(gMainWindow, &client));
   ASSERT_EQ(client.right, 1280);

@@ -3,6 +3,9 @@
 // order, the INI text layer and the registry layer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -91,9 +94,9 @@ TEST_F(SettingsTest, StoredValuesAndTheirRules) {
                         "debug_mouse=5\nbgm_vol=300\nforeign=kept\n"));
   ASSERT_TRUE(WriteText(dir_ / "D3D.ini", "[DEFAULT]\nStrechRect=0\nWIN_SIZE_W=1024\nWIN_SIZE_H=576\n"));
   LoadSettings(dir_.path().c_str());
-  EXPECT_FLOAT_EQ(gSettings.textSpeed, 1.5f);  // not clamped on reading
+  EXPECT_FLOAT_EQ(gSettings.textSpeed, 1.5f);  // inside its range: kept as stored
   EXPECT_FLOAT_EQ(gSettings.effectSpeed, 0.0f);
-  EXPECT_EQ(gSettings.bgmVolume, 300);
+  EXPECT_EQ(gSettings.bgmVolume, 134);  // outside 0..256: the default
   EXPECT_EQ(gSettings.strechRect, 1);
   EXPECT_EQ(gDebugMouse, -1);  // without the debug switch the stored value is ignored
   EXPECT_EQ(gWindowX, 0);
@@ -101,6 +104,7 @@ TEST_F(SettingsTest, StoredValuesAndTheirRules) {
   SaveSettings(dir_.path().c_str());
   const std::string system = dir_ / "SYSTEM.ini", d3d = dir_ / "D3D.ini";
   EXPECT_EQ(ValueOf(system, "msg_wait"), "3");
+  EXPECT_EQ(ValueOf(system, "bgm_vol"), "134");
   EXPECT_EQ(ValueOf(system, "debug_mouse"), "-1");
   EXPECT_EQ(ValueOf(system, "window_x"), "0");
   EXPECT_EQ(ValueOf(system, "foreign"), "kept");
@@ -159,8 +163,119 @@ TEST_F(SettingsTest, IniTextsCarryTheirMark) {
   EXPECT_EQ(ReadIniInt("plain", 0, "DEFAULT", nullptr), 7);
 }
 
+TEST_F(SettingsTest, OutOfRangeValuesReadAsTheirDefaultAndAreWrittenBackSo) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    const char* writtenBack;
+  };
+  const Case cases[] = {
+      {"msg_wait", "2147483647", "2"}, {"msg_wait", "-1", "2"},    {"msg_wait", "4", "4"},
+      {"wait", "3", "2"},              {"all_vol", "257", "195"},  {"all_vol", "256", "256"},
+      {"voice_vol", "-5", "195"},      {"se_vol", "0", "0"},       {"win_alpha", "999", "207"},
+      {"win_alpha_vis", "-1", "134"},  {"bgm", "2", "1"},          {"yes_no", "-7", "1"},
+      {"R_click", "3", "0"},           {"R_click", "2", "2"},      {"auto_max", "59", "137"},
+      {"auto_max", "600", "600"},      {"win_color", "10", "0"},   {"mov_lv", "3", "1"},
+      {"char_voice4", "5", "1"},       {"menu", "2", "0"},
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    ASSERT_TRUE(WriteText(dir_ / "SYSTEM.ini", std::string("[DEFAULT]\n") + c.key + "=" + c.stored + "\n"));
+    LoadSettings(dir_.path().c_str());
+    SaveSettings(dir_.path().c_str());
+    EXPECT_EQ(ValueOf(dir_ / "SYSTEM.ini", c.key), c.writtenBack) << c.key << "=" << c.stored;
+  }
+  ResetSettings();
+  ASSERT_TRUE(WriteText(dir_ / "SYSTEM.ini", "[DEFAULT]\nmsg_wait=2147483647\n"));
+  LoadSettings(dir_.path().c_str());
+  EXPECT_FLOAT_EQ(gSettings.textSpeed, 1.0f);
+}
+
+TEST_F(SettingsTest, AStoredWindowSizeTheScreenCannotShowGivesTheRuleSize) {
+  struct Case {
+    const char* w;
+    const char* h;
+    int screenW, screenH;
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {"100000", "720", 1920, 1080, 1280, 720},    {"40000", "30000", 1920, 1080, 1280, 720},
+      {"2147483647", "2147483647", 1920, 1080, 1280, 720}, {"0", "0", 1920, 1080, 1280, 720},
+      {"-1280", "-720", 1920, 1080, 1280, 720},    {"1280", "-2147483648", 1280, 800, 1024, 576},
+      {"1920", "1080", 1920, 1080, 1920, 1080},    {"1600", "900", 1280, 800, 1024, 576},
+      {"640", "360", 1024, 768, 640, 360},
+  };
+  for (const Case& c : cases) {
+    ResetSettings();
+    plat::SetScreenSizeOverride(c.screenW, c.screenH);
+    ASSERT_TRUE(WriteText(dir_ / "D3D.ini",
+                          std::string("[DEFAULT]\nWIN_SIZE_W=") + c.w + "\nWIN_SIZE_H=" + c.h + "\n"));
+    ASSERT_TRUE(WriteText(dir_ / "SYSTEM.ini", "[DEFAULT]\nwindow_x=2147483647\nwindow_y=-2147483648\n"));
+    LoadSettings(dir_.path().c_str());
+    EXPECT_EQ(gWindowWidth, c.width) << c.w << "x" << c.h;
+    EXPECT_EQ(gWindowHeight, c.height) << c.w << "x" << c.h;
+    EXPECT_GE(gWindowX, 0);
+    EXPECT_LE(gWindowX, c.screenW - gWindowWidth);
+    EXPECT_EQ(gWindowY, 0);
+    SaveSettings(dir_.path().c_str());
+    EXPECT_EQ(ValueOf(dir_ / "D3D.ini", "WIN_SIZE_W"), std::to_string(c.width));
+    EXPECT_EQ(ValueOf(dir_ / "D3D.ini", "WIN_SIZE_H"), std::to_string(c.height));
+  }
+}
+
+TEST_F(SettingsTest, AFailedWriteBackKeepsEachFileWhole) {
+  LoadSettings(dir_.path().c_str());
+  SaveSettings(dir_.path().c_str());
+  const std::string d3d = ReadText(dir_ / "D3D.ini"), system = ReadText(dir_ / "SYSTEM.ini");
+  gSettings.bgmVolume = 10;
+  gSettings.vsync = 1;
+  plat::SetScriptedMessageBoxAnswers({});
+  for (int step : {plat::kAtomicWriteFailWrite, plat::kAtomicWriteFailSync, plat::kAtomicWriteFailRename}) {
+    plat::ClearShownMessageBoxes();
+    plat::SetAtomicWriteFailure(step);
+    SaveSettings(dir_.path().c_str());
+    plat::SetAtomicWriteFailure(plat::kAtomicWriteNoFailure);
+    EXPECT_EQ(ReadText(dir_ / "D3D.ini"), d3d);
+    EXPECT_EQ(ReadText(dir_ / "SYSTEM.ini"), system);
+    // The player is told, once for each file.
+    ASSERT_EQ(plat::ShownMessageBoxes().size(), 2u);
+    EXPECT_NE(plat::ShownMessageBoxes()[0].text.find("設定ファイルを書き換えられません"), std::string::npos);
+    EXPECT_NE(plat::ShownMessageBoxes()[0].text.find("D3D.ini"), std::string::npos);
+    EXPECT_NE(plat::ShownMessageBoxes()[1].text.find("SYSTEM.ini"), std::string::npos);
+  }
+  SaveSettings(dir_.path().c_str());
+  EXPECT_EQ(ValueOf(dir_ / "SYSTEM.ini", "bgm_vol"), "10");
+  EXPECT_EQ(ValueOf(dir_ / "D3D.ini", "VSYNC"), "1");
+}
+
+TEST_F(SettingsTest, ASymlinkedSettingsFileStaysALink) {
+  kvtest::TempDir elsewhere;
+  ASSERT_TRUE(WriteText(elsewhere / "mine.ini", "[DEFAULT]\nbgm_vol=20\n"));
+  ASSERT_EQ(symlink((elsewhere / "mine.ini").c_str(), (dir_ / "SYSTEM.ini").c_str()), 0);
+  LoadSettings(dir_.path().c_str());
+  EXPECT_EQ(gSettings.bgmVolume, 20);
+  gSettings.bgmVolume = 30;
+  SaveSettings(dir_.path().c_str());
+  struct stat st {};
+  ASSERT_EQ(lstat((dir_ / "SYSTEM.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ValueOf(elsewhere / "mine.ini", "bgm_vol"), "30");
+}
+
+TEST_F(SettingsTest, ALongDocumentsPathStillHoldsTheSettings) {
+  std::string longFolder = dir_.path();
+  for (int i = 0; i < 4; ++i) {
+    longFolder += "/" + std::string(80, 'f');
+    ASSERT_TRUE(plat::CreateDirectory(longFolder.c_str()));
+  }
+  ASSERT_GE(longFolder.size(), 300u);
+  LoadSettings(longFolder.c_str());
+  SaveSettings(longFolder.c_str());
+  EXPECT_EQ(ValueOf(longFolder + "/SYSTEM.ini", "all_vol"), "195");
+}
+
 TEST_F(SettingsTest, AnIniPathThatDoesNotFitCannotBeOpened) {
-  const std::string longFolder = dir_.path() + "/" + std::string(300, 'f');
+  const std::string longFolder = dir_.path() + "/" + std::string(kPathSize, 'f');
   int32_t exists = -1;
   SetIniFile(longFolder.c_str(), "D3D", &exists);
   EXPECT_EQ(exists, 0);

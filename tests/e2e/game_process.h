@@ -72,6 +72,10 @@ class GameProcess {
     }
     return done_ ? code_ : -1;
   }
+  // Sends a signal to the running process (SIGTERM, SIGSTOP, ...).
+  void Signal(int number) {
+    if (pid_ > 0 && !done_) kill(pid_, number);
+  }
   bool Running() {
     if (done_) return false;
     int status = 0;

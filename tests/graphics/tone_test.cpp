@@ -2,6 +2,9 @@
 // sizes with both swap senses, the masked tone, and refused curve files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -181,6 +184,16 @@ TEST_F(MaskedToneTest, OnlyThePartOnTheScreenChanges) {
   std::vector<uint8_t> above(static_cast<size_t>(w) * h * 4, 100);
   EXPECT_EQ(ApplyToneCurveMasked(above.data(), full.data(), -10, -10, w, 1280, h, "zero.bin", nullptr, 0), 1);
   EXPECT_EQ(above, std::vector<uint8_t>(above.size(), 100));  // wholly off the screen
+  // Positions at the ends of the range: no overflow, nothing changes (and no row is walked).
+  for (const auto& [px, py] : {std::pair{INT32_MAX, 0}, std::pair{0, INT32_MAX}, std::pair{INT32_MIN, INT32_MIN}}) {
+    EXPECT_EQ(ApplyToneCurveMasked(above.data(), full.data(), px, py, w, 1280, h, "zero.bin", nullptr, 0), 1);
+  }
+  EXPECT_EQ(above, std::vector<uint8_t>(above.size(), 100));
+  // A huge image standing far above the screen reaches it with its last row only.
+  std::vector<uint8_t> tall(static_cast<size_t>(w) * 4 * 1000, 100);
+  EXPECT_EQ(ApplyToneCurveMasked(tall.data(), full.data(), 0, -999, w, 1280, 1000, "zero.bin", nullptr, 0), 1);
+  EXPECT_EQ(tall[static_cast<size_t>(w) * 4 * 998], 100);
+  EXPECT_EQ(tall[static_cast<size_t>(w) * 4 * 999], 0);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // Tests of the single-instance pieces inside one process: names, the acceptance rule, the lock
 // and a command passed from another thread.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 #include <atomic>
 #include <chrono>
@@ -60,8 +65,9 @@ TEST(CoreInstance, WithoutAUsableFolderThereIsNothingToLock) {
   TempDir dir;
   ASSERT_TRUE(kvtest::WriteText(dir / "file", "x"));
   ScopedEnv runtime("KV_RUNTIME_DIR", (dir / "file").c_str());
-  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), 0u);
-  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), 0u);
+  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), plat::kErrorPathNotFound);  // the caller must say so
+  EXPECT_EQ(plat::CreateInstanceMutex("Kovarine"), plat::kErrorPathNotFound);
+  EXPECT_FALSE(plat::AwaitInstanceMutex("Kovarine", 100));
   EXPECT_FALSE(plat::ListenForInstanceCommands("KovarineWnd"));
   EXPECT_FALSE(plat::SendCommandToInstance("KovarineWnd", 40005, 100));
   plat::ReleaseInstanceMutex();
@@ -92,6 +98,36 @@ TEST(CoreInstance, CommandFromAnotherThreadIsDeliveredThenAnswered) {
   struct stat st;
   EXPECT_NE(stat(plat::InstanceSocketPath("KovarineWnd").c_str(), &st), 0);  // socket removed
   plat::PollInstanceCommands(nullptr);  // not listening: nothing happens
+}
+
+// Clients of the same user that connect and say nothing are dropped one after the other: a real
+// quit request behind twenty of them still gets through.
+TEST(CoreInstance, AFloodOfSilentClientsCannotKeepARequestOut) {
+  TempDir dir;
+  ScopedEnv runtime("KV_RUNTIME_DIR", dir.path().c_str());
+  ASSERT_TRUE(plat::ListenForInstanceCommands("KovarineWnd"));
+  const std::string path = plat::InstanceSocketPath("KovarineWnd");
+  std::vector<int> silent;
+  for (int i = 0; i < 20; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);  // a full queue refuses the rest
+    silent.push_back(fd);
+  }
+  std::atomic<int> answered{-1};
+  std::thread sender([&] { answered = plat::SendCommandToInstance("KovarineWnd", 40005, 10000) ? 1 : 0; });
+  std::vector<uint32_t> got;
+  while (answered.load() == -1) {
+    plat::PollInstanceCommands([&](uint32_t id) { got.push_back(id); });
+    std::this_thread::yield();
+  }
+  sender.join();
+  EXPECT_EQ(answered.load(), 1);
+  EXPECT_EQ(got, std::vector<uint32_t>{40005u});
+  for (int fd : silent) close(fd);
+  plat::StopListeningForInstanceCommands();
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "support/testsupport.h"
 
@@ -164,6 +168,92 @@ TEST(CoreProfile, StructsCarryAChecksum) {
   EXPECT_FALSE(plat::GetProfileStruct("S", "junk", back, 5, ini.c_str()));
   EXPECT_FALSE(plat::GetProfileStruct("S", "none", back, 5, ini.c_str()));
   EXPECT_EQ(other[0], 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreProfile, AHeldFileIsWrittenOnceAtItsRelease) {
+  TempDir dir;
+  const std::string file = dir / "held.ini";
+  ASSERT_TRUE(WriteText(file, "[DEFAULT]\r\na=1\r\n"));
+  ASSERT_TRUE(plat::HoldProfileFile(file.c_str()));
+  EXPECT_FALSE(plat::HoldProfileFile((dir / "other.ini").c_str()));  // one file at a time
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "a", "2", file.c_str()));
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "b", "3", file.c_str()));
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=1\r\n");  // nothing on disk yet
+  EXPECT_EQ(plat::GetProfileInt("DEFAULT", "b", 0, file.c_str()), 3);  // reads see the held copy
+  EXPECT_TRUE(plat::ReleaseProfileFile(file.c_str()));
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=2\r\nb=3\r\n");
+
+  // A release whose write fails keeps the old file and says so.
+  ASSERT_TRUE(plat::HoldProfileFile(file.c_str()));
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "a", "9", file.c_str()));
+  plat::SetAtomicWriteFailure(plat::kAtomicWriteFailRename);
+  EXPECT_FALSE(plat::ReleaseProfileFile(file.c_str()));
+  plat::SetAtomicWriteFailure(plat::kAtomicWriteNoFailure);
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=2\r\nb=3\r\n");
+  EXPECT_EQ(plat::GetProfileInt("DEFAULT", "a", 0, file.c_str()), 2);
+}
+
+TEST(CoreProfile, AFileTooLargeForSettingsIsKeptAsideAndStartedAfresh) {
+  TempDir dir;
+  const std::string file = dir / "big.ini";
+  std::string big = "[DEFAULT]\nkeep=1\n";
+  big.resize((16u << 20) + 10, ';');
+  ASSERT_TRUE(WriteText(file, big));
+  std::vector<std::string> log;
+  plat::SetDebugOutputCapture([&](const std::string& line) { log.push_back(line); });
+  EXPECT_EQ(plat::GetProfileInt("DEFAULT", "keep", 7, file.c_str()), 7);  // damaged: the default
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "a", "1", file.c_str()));
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "b", "2", file.c_str()));
+  plat::SetDebugOutputCapture(nullptr);
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=1\r\nb=2\r\n");  // both keys kept, nothing cut
+  EXPECT_EQ(ReadText(dir / "big.ini.damaged"), big);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("big.ini.damaged"), std::string::npos);
+}
+
+TEST(CoreProfile, LeftoverTemporaryFilesAreRemoved) {
+  TempDir dir;
+  ASSERT_TRUE(WriteText(dir / ".kv-write-Ab12Cd", "half"));
+  ASSERT_TRUE(WriteText(dir / ".kv-write-long-name", "not ours"));
+  ASSERT_TRUE(WriteText(dir / "SYSTEM.ini", "[DEFAULT]\r\n"));
+  EXPECT_EQ(plat::RemoveLeftoverWriteFiles(dir.path().c_str()), 1);
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListDirectory(dir.path().c_str(), &entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, ".kv-write-long-name");
+  EXPECT_EQ(entries[1].name, "SYSTEM.ini");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreProfile, EveryOtherLineKeepsItsOwnEnding) {
+  TempDir dir;
+  const std::string file = dir / "mixed.ini";
+  ASSERT_TRUE(WriteText(file, "[DEFAULT]\r\na=1\nb=2\r\n;note\r\r\n\r\r\nlast=9"));
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "a", "5", file.c_str()));
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=5\nb=2\r\n;note\r\r\n\r\r\nlast=9\r\n");
+  EXPECT_TRUE(plat::WriteProfileString("DEFAULT", "new", "1", file.c_str()));
+  EXPECT_EQ(ReadText(file), "[DEFAULT]\r\na=5\nb=2\r\n;note\r\r\n\r\r\nlast=9\r\nnew=1\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CoreProfile, NamesWithBlanksAroundThemAreFoundAgain) {
+  TempDir dir;
+  const std::string file = dir / "blanks.ini";
+  EXPECT_TRUE(plat::WriteProfileString("Sec ", " key", "1", file.c_str()));
+  EXPECT_TRUE(plat::WriteProfileString("Sec ", " key", "2", file.c_str()));
+  EXPECT_EQ(plat::GetProfileInt("Sec ", " key", 0, file.c_str()), 2);
+  EXPECT_EQ(plat::GetProfileInt("Sec", "key", 0, file.c_str()), 2);
+  EXPECT_EQ(ReadText(file), "[Sec ]\r\nkey=2\r\n");  // one section, one key
 }
 
 }  // namespace

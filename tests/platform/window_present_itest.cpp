@@ -2,6 +2,7 @@
 // after N frames and scripted input at frame numbers.
 #include <stb_image.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,23 +167,39 @@ TEST_F(WindowPresent, ScriptedInputArrivesAtItsFrame) {
   EXPECT_EQ(got[2].window, w);
 }
 
-TEST_F(WindowPresent, InteractiveBoxTakesEnterAndEscape) {
+TEST_F(WindowPresent, InteractiveBoxAnswersFromTheKeyboardAsADesktopBoxDoes) {
   plat::WindowHandle w = MakeWindow(640, 360, SmallMenu());
   ASSERT_NE(w, nullptr);
   plat::SetInteractiveMessageBoxesInHeadless(true);
-  PushKey(SDLK_RETURN, true);
-  PushKey(SDLK_RETURN, false);
-  EXPECT_EQ(plat::MessageBox(w, "Sure?", "Question", plat::MB_YESNO | plat::MB_ICONQUESTION), plat::IDYES);
-  // Escape closes an OK box; a Yes/No box has no way to cancel and waits for its answer.
-  PushKey(SDLK_ESCAPE, true);
-  PushKey(SDLK_ESCAPE, false);
-  EXPECT_EQ(plat::MessageBox(w, "Note", "Info", plat::MB_OK | plat::MB_ICONINFORMATION), plat::IDOK);
-  PushKey(SDLK_ESCAPE, true);
-  PushKey(SDLK_ESCAPE, false);
-  PushKey(SDLK_RETURN, true);
-  PushKey(SDLK_RETURN, false);
-  EXPECT_EQ(plat::MessageBox(w, "Sure?", "Question", plat::MB_YESNO), plat::IDYES);
-  ASSERT_EQ(plat::ShownMessageBoxes().size(), 3u);
+  struct Case {
+    std::vector<SDL_Keycode> keys;
+    uint32_t flags;
+    int answer;
+  };
+  const Case cases[] = {
+      {{SDLK_RETURN}, plat::MB_YESNO | plat::MB_ICONQUESTION, plat::IDYES},  // the first has the focus
+      {{SDLK_n}, plat::MB_YESNO, plat::IDNO},
+      {{SDLK_y}, plat::MB_YESNO, plat::IDYES},
+      {{SDLK_ESCAPE}, plat::MB_YESNO, plat::IDNO},
+      {{SDLK_TAB, SDLK_RETURN}, plat::MB_YESNO, plat::IDNO},
+      {{SDLK_RIGHT, SDLK_SPACE}, plat::MB_YESNO, plat::IDNO},
+      {{SDLK_RIGHT, SDLK_LEFT, SDLK_SPACE}, plat::MB_YESNO, plat::IDYES},
+      {{SDLK_DOWN, SDLK_DOWN, SDLK_KP_ENTER}, plat::MB_YESNO, plat::IDYES},  // the focus wraps round
+      {{SDLK_ESCAPE}, plat::MB_OK | plat::MB_ICONINFORMATION, plat::IDOK},
+      {{SDLK_SPACE}, plat::MB_OK, plat::IDOK},
+      {{SDLK_ESCAPE}, plat::MB_OKCANCEL, plat::IDCANCEL},
+      {{SDLK_TAB, SDLK_RETURN}, plat::MB_OKCANCEL, plat::IDCANCEL},
+      {{SDLK_x, SDLK_y}, plat::MB_YESNO, plat::IDYES},  // another letter does nothing
+  };
+  for (const Case& c : cases) {
+    for (SDL_Keycode key : c.keys) {
+      PushKey(key, true);
+      PushKey(key, false);
+    }
+    EXPECT_EQ(plat::MessageBox(w, "Sure?", "Question", c.flags), c.answer)
+        << "keys " << c.keys.size() << " first " << SDL_GetKeyName(c.keys[0]) << " flags " << c.flags;
+  }
+  ASSERT_EQ(plat::ShownMessageBoxes().size(), std::size(cases));
   EXPECT_EQ(plat::ShownMessageBoxes()[0].caption, "Question");
   // The program's loop saw none of the presses (the last release comes after the box).
   for (const plat::Message& m : Drain()) EXPECT_EQ(m.message, plat::WM_KEYUP);

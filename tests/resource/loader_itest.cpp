@@ -177,6 +177,31 @@ TEST_F(Loader, BufCopyRefusesNamesThatLeaveTheFolder) {
   EXPECT_FALSE(fs::exists(game_ / "gcn/buf/f.txt"));
 }
 
+TEST_F(Loader, BufCopyNeverFollowsALink) {
+  kvtest::TempDir elsewhere;
+  const std::string outside = elsewhere.path();
+  fs::create_directories(game_ / "gcn/sub");
+  kvtest::WriteText(game_ / "gcn/a.txt", "a");
+  kvtest::WriteText(game_ / "gcn/sub/b.txt", "b");
+  kvtest::WriteText(game_ / "gcn/c.txt", "c");
+  // "buf" itself a link: nothing is written where it leads.
+  fs::create_directory_symlink(outside, game_ / "gcn/buf");
+  EXPECT_EQ(Load("gcn", "a.txt"), "a");
+  EXPECT_FALSE(fs::exists(outside + "/a.txt"));
+  fs::remove(game_ / "gcn/buf");
+  // A folder inside "buf" a link, and a link at the copy's own name.
+  fs::create_directories(game_ / "gcn/buf");
+  fs::create_directory_symlink(outside, game_ / "gcn/buf/sub");
+  fs::create_symlink(outside + "/c-target.txt", game_ / "gcn/buf/c.txt");
+  EXPECT_EQ(Load("gcn", "sub\\b.txt"), "b");
+  EXPECT_EQ(Load("gcn", "c.txt"), "c");
+  EXPECT_FALSE(fs::exists(outside + "/b.txt"));
+  EXPECT_FALSE(fs::exists(outside + "/c-target.txt"));
+  // A plain "buf" still gets its copy.
+  EXPECT_EQ(Load("gcn", "a.txt"), "a");
+  EXPECT_EQ(kvtest::ReadText(game_ / "gcn/buf/a.txt"), "a");
+}
+
 TEST_F(Loader, PackEntriesStoredAndCompressedCarryTheTerminator) {
   std::string big(70000, 'x');
   for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);

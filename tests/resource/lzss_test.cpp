@@ -82,9 +82,9 @@ TEST_F(LzssDecode, PackDecoderNamesWhereTheStreamEnded) {
     const char* line;
   };
   const std::vector<EndCase> cases = {
-      {{0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, "１"},  // at a group boundary
-      {{0x01, 0x41}, "２"},                      // after an item, before the next
-      {{0x00, 0x00}, "３"},                      // inside a reference
+      {{0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, "1"},  // at a group boundary
+      {{0x01, 0x41}, "2"},                      // after an item, before the next
+      {{0x00, 0x00}, "3"},                      // inside a reference
   };
   for (const EndCase& c : cases) {
     debug_.clear();

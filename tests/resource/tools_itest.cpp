@@ -72,6 +72,45 @@ TEST_F(Tools, PackOfAFolderLoadsThroughLoadFile) {
   EXPECT_EQ(BoxCount(), 0u);
 }
 
+TEST_F(Tools, APackIsListedAndExtractedAsItWasMade) {
+  fs::create_directory(dir_ / "in");
+  kvtest::WriteText(dir_ / "in/B0001.tga", std::string(5000, 'p'));
+  kvtest::WriteText(dir_ / "in/背景.txt", "sjis name");
+  kvtest::WriteText(dir_ / "in/voice.ogg", "OggS....");
+  ASSERT_EQ(Run("kv-pack", "--store-ext .ogg -o gcn.pak in"), 0) << kvtest::ReadText(dir_ / "out.txt");
+  ASSERT_EQ(Run("kv-pack", "-l gcn.pak"), 0);
+  const std::vector<std::string> lines = kvtest::SplitLines(kvtest::ReadText(dir_ / "out.txt"));
+  ASSERT_EQ(lines.size(), 3u);
+  auto line = [&](const std::string& name) {
+    for (const std::string& l : lines) {
+      if (l.find(name + " ") != std::string::npos) return l;  // the decoder's debug lines share the output
+    }
+    return std::string("(missing)");
+  };
+  EXPECT_NE(line("B0001.tga").find("compressed"), std::string::npos);
+  EXPECT_NE(line("B0001.tga").find(" 5000"), std::string::npos);
+  EXPECT_NE(line("voice.ogg").find("stored"), std::string::npos);
+  EXPECT_NE(line("背景.txt").find("compressed"), std::string::npos);
+  fs::create_directory(dir_ / "out");
+  ASSERT_EQ(Run("kv-pack", "-x gcn.pak out"), 0) << kvtest::ReadText(dir_ / "out.txt");
+  EXPECT_EQ(kvtest::ReadText(dir_ / "out/B0001.tga"), std::string(5000, 'p'));
+  EXPECT_EQ(kvtest::ReadText(dir_ / "out/背景.txt"), "sjis name");
+  EXPECT_EQ(kvtest::ReadText(dir_ / "out/voice.ogg"), "OggS....");
+  kvtest::WriteText(dir_ / "nopack.pak", "not a pack at all");
+  EXPECT_EQ(Run("kv-pack", "-l nopack.pak"), 1);
+}
+
+TEST_F(Tools, KvImageTakesOnlyAColourItCanRead) {
+  for (const char* bad : {"zz00ff00", "FF00FF", "FF00FF001", "-1", "0x00FF00"}) {
+    EXPECT_EQ(Run("kv-image", std::string("-o x.tga -s 4x4 -c ") + bad), 2) << bad;
+    EXPECT_FALSE(fs::exists(dir_ / "x.tga")) << bad;
+  }
+  ASSERT_EQ(Run("kv-image", "-o x.tga -s 2x1 -c 80FF4020"), 0);
+  const std::vector<uint8_t> tga = kvtest::ReadBytes(dir_ / "x.tga");
+  ASSERT_GE(tga.size(), 18u + 8u);
+  EXPECT_EQ((std::vector<uint8_t>(tga.end() - 8, tga.end() - 4)), (std::vector<uint8_t>{0x20, 0x40, 0xFF, 0x80}));
+}
+
 TEST_F(Tools, ArchiveOfAFolderOpensInTheManager) {
   fs::create_directory(dir_ / "se");
   kvtest::WriteText(dir_ / "se/SE_0002.ogg", "two");

@@ -2,6 +2,8 @@
 // seen flags, system variables and their range checks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/testhooks.h"
 #include "scene/system_save.h"
 #include "support/testsupport.h"
@@ -82,7 +85,7 @@ TEST_F(SystemSaveTest, OnlyHundredthMessagesWriteTheReadBlock) {
   EXPECT_EQ(gReadFlags[512], 0x80);
   EXPECT_EQ(gReadFlags[512 + 25], 0x40);
   std::vector<uint8_t> f = Saved();
-  ASSERT_EQ(f.size(), kReadFlagsSize);
+  ASSERT_EQ(f.size(), kSysSaveSize);  // the whole file, the other blocks as zeros
   EXPECT_EQ(f[512], 0x80);
   EXPECT_EQ(f[512 + 25], 0x40);
 }
@@ -214,6 +217,56 @@ TEST_F(SystemSaveTest, WithoutAFileEverythingIsUnreadAndTheFirstWriteCreatesIt) 
   EXPECT_EQ(Saved().size(), kSysSaveSize);
   SaveReadFlags();
   EXPECT_EQ(Saved().size(), kSysSaveSize);
+}
+
+TEST_F(SystemSaveTest, AFailedWriteKeepsTheOldFileByteForByte) {
+  SetSystemVariableSaved(7, 1);
+  SetSeenFlag(0, 10, 3);
+  const std::vector<uint8_t> before = Saved();
+  ASSERT_EQ(before.size(), kSysSaveSize);
+  std::vector<std::string> log;
+  plat::SetDebugOutputCapture([&](const std::string& line) { log.push_back(line); });
+  for (int step : {plat::kAtomicWriteFailWrite, plat::kAtomicWriteFailSync, plat::kAtomicWriteFailRename}) {
+    plat::SetAtomicWriteFailure(step);
+    SetSystemVariableSaved(7, 2);
+    SaveReadFlags();
+    plat::SetAtomicWriteFailure(plat::kAtomicWriteNoFailure);
+    EXPECT_EQ(Saved(), before) << "failing step " << step;
+  }
+  EXPECT_EQ(log.size(), 6u);  // each failed write is logged
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListDirectory(dir_.path().c_str(), &entries));
+  EXPECT_EQ(entries.size(), 1u);  // no temporary file is left behind
+}
+
+TEST_F(SystemSaveTest, ABlockWriteKeepsTheOtherBlocksOnDiskAndLeavesNoHoles) {
+  std::vector<uint8_t> f(kSysSaveSize, 0);
+  f[3] = 0x21;                   // a read bit of another session
+  f[kSeenOffset + 77] = 4;       // and a seen picture
+  ASSERT_TRUE(kvtest::WriteBytes(File(), f));
+  SetSystemVariableSaved(9, 0x0A0B0C0Du);  // the read and seen blocks in memory are still zero
+  const std::vector<uint8_t> after = Saved();
+  EXPECT_EQ(after[3], 0x21);
+  EXPECT_EQ(after[kSeenOffset + 77], 4);
+  EXPECT_EQ(after[kSysVarOffset + 36], 0x0D);
+  std::filesystem::remove(File());
+  SetSystemVariableSaved(1023, 1);  // the last block first: the file is still written whole
+  struct stat st {};
+  ASSERT_EQ(stat(File().c_str(), &st), 0);
+  EXPECT_EQ(static_cast<uint32_t>(st.st_size), kSysSaveSize);
+  EXPECT_GE(static_cast<int64_t>(st.st_blocks) * 512, static_cast<int64_t>(kSysSaveSize));
+}
+
+TEST_F(SystemSaveTest, WithoutASaveFolderNothingIsWrittenInTheGameFolder) {
+  kvtest::TempDir game;
+  kvtest::ScopedCurrentDir inGame(game.path());
+  SetSysSavePath("");
+  SetSystemVariableSaved(3, 1);
+  EXPECT_EQ(GetSystemVariable(3), 1u);
+  std::vector<plat::DirEntry> entries;
+  ASSERT_TRUE(plat::ListDirectory(".", &entries));
+  EXPECT_TRUE(entries.empty());
+  SetSysSavePath(dir_.path().c_str());
 }
 
 TEST_F(SystemSaveTest, AFailedWriteIsLogged) {

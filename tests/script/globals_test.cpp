@@ -81,6 +81,8 @@ TEST_F(GlobalsTest, DeclarationFileShapes) {
       {",,\n\r3,,,x\r\n\r\n,5,", 1, "x"},         // runs of delimiters are one separator
       {"7,odd,whatever,3,n,4", 2, "n"},         // another type is counted, its value ignored
       {"5,s,0abc", 1, "s"},                     // a text starting with 0 is the empty string
+      {"5,s,\xFA\x81,3,n,7,", 2, "n"},           // 0xFA leads a pair: the comma after it separates
+      {"5,s,\xED,3,n,7", 1, "s"},                // 0xED takes the comma along as its second byte
       {"", -1, nullptr},                        // an empty file cannot be read
   };
   for (const Case& c : cases) {
@@ -98,6 +100,10 @@ TEST_F(GlobalsTest, DeclarationFileShapes) {
   WriteRawVrb("7,odd,whatever,3,n,4");
   Load();
   EXPECT_EQ(GetGlobalInt("n"), 4);
+  WriteRawVrb("5,s,\xFA\x81,3,n,7,");
+  Load();
+  EXPECT_STREQ(GetGlobalStr("s"), "\xFA\x81");
+  EXPECT_EQ(GetGlobalInt("n"), 7);
 }
 
 TEST_F(GlobalsTest, MissingDeclarationFileWarnsWithFolderAndName) {

@@ -267,16 +267,15 @@ TEST_F(InterpreterTest, TheToolsExampleRuns) {
   WriteFnc(folder_, "ex.fnc", ReadExample("hello_fnc.txt"));
   WriteVrb(folder_, ReadExample("hello_vrb.txt"));
   ASSERT_EQ(VKS_LoadGlobal(nullptr, folder_.c_str(), 3, 0, 1), 4);
-  const ScriptFunc handlers[] = {Probe, Probe, Probe3, nullptr};  // 130 takes the text command's place
+  const ScriptFunc handlers[] = {Probe, Probe, Probe3, nullptr};  // the game's commands, called by none
   VmPtr vm = NewVm(folder_.c_str());
   LoadScriptFile(vm.get(), "hello");
   LoadScriptFuncTable(vm.get(), "ex.fnc", handlers);
   ASSERT_EQ(StartScriptEntry(vm.get(), 0, 0), 1);
   Frames(vm.get(), 1);
-  EXPECT_EQ(TakeWarnings(), (Strings{"print[0]", "print[1]", "print[2]"}));
+  EXPECT_EQ(TakeWarnings(), (Strings{"print[0]", "print[1]", "print[2]", "print[こんにちは、世界]", "print[例]"}));
   EXPECT_EQ(GetGlobalInt("counter"), 3);
-  ASSERT_EQ(Trace().size(), 1u);
-  EXPECT_EQ(plat::Cp932ToUtf8(Trace()[0]), "1:s:こんにちは、世界 i:1 i:0");
+  EXPECT_TRUE(Trace().empty());
   EXPECT_EQ(vm->state, kVmStopped);
   ASSERT_EQ(StartScriptEntry(vm.get(), 1, 0), 1);
   Frames(vm.get(), 1);

@@ -1,5 +1,7 @@
 // Machine state images: the golden layout, chains saved and restored at every depth, a waiting
 // call resumed, damaged images refused, and the globals image.
+#include <random>
+
 #include "platform/debug.h"
 #include "script_probe.h"
 
@@ -251,35 +253,64 @@ TEST_F(StateTest, FieldsOutsideTheirRangesAreClampedOrRefused) {
 TEST_F(StateTest, NamesFromAnImageMustStayBelowTheGameFolder) {
   VmPtr vm = Run(" int 1\n call 130\n end\n");
   const Image good = Save(vm.get());
+  // The switch's file name counts only while a switch is pending (field 53320).
   struct Name {
     size_t at, size;
     std::string text;
     bool refused;
+    uint32_t pending;
   } names[] = {
-      {52984, 64, "..\\t", true},   {52984, 64, "a/../t", true}, {53052, 260, "/tmp", true},
-      {53052, 260, "\\bnr", true},  {53052, 260, "C:bnr", true},  {53328, 320, "x\\..", true},
-      {53328, 320, "sub\\next", false}, {53052, 260, "bnr\\..\x81\\", false},  // "..\x81" is no ".."
+      {52984, 64, "..\\t", true, 0},   {52984, 64, "a/../t", true, 0}, {53052, 260, "/tmp", true, 0},
+      {53052, 260, "\\bnr", true, 0},  {53052, 260, "C:bnr", true, 0},  {53328, 320, "x\\..", true, 1},
+      {53328, 320, "sub\\next", false, 1}, {53052, 260, "bnr\\..\x81\\", false, 0},  // "..\x81" is no ".."
+      {53328, 320, "x\\..", false, 0},  {53328, 320, "C:\\stray", false, 0},
   };
   for (const Name& n : names) {
     Image image = good;
     std::fill(image.begin() + 12 + n.at, image.begin() + 12 + n.at + n.size, 0xFF);  // no terminator
     std::memcpy(image.data() + 12 + n.at, n.text.c_str(), n.text.size() + 1);
+    Put(&image, 12 + 53320, n.pending);
     VmPtr restored = NewVm();
     uint32_t r = RestoreVmChain(restored.get(), image.data(), static_cast<uint32_t>(image.size()));
     if (n.refused) {
       EXPECT_EQ(r, 0u) << n.text;
       EXPECT_TRUE(Warned("スクリプトのセーブデータが壊れています。")) << n.text;
     } else {
+      if (n.at == 53328) {
+        EXPECT_NE(r, 0u) << n.text;
+      }
       EXPECT_EQ(std::strlen(restored->sloadName) < 320, true);
+      if (n.at == 53328 && !n.pending) {
+        EXPECT_STREQ(restored->sloadName, "") << n.text;
+      }
     }
     TakeWarnings();
   }
   // Without its terminator a text field is cut inside the field.
   Image image = good;
+  Put(&image, 12 + 53320, 1);
   std::fill(image.begin() + 12 + 53328, image.begin() + 12 + 53648, 'a');
   VmPtr restored = NewVm();
   ASSERT_NE(RestoreVmChain(restored.get(), image.data(), static_cast<uint32_t>(image.size())), 0u);
   EXPECT_EQ(std::strlen(restored->sloadName), 319u);
+}
+
+// Images whose writer never cleared the switch name hold any bytes there; without a pending switch
+// every one of them restores.
+TEST_F(StateTest, AStrayNameWithoutAPendingSwitchRestores) {
+  VmPtr vm = Run(" int 1\n call 130\n end\n");
+  const Image good = Save(vm.get());
+  std::mt19937 bytes(12);
+  int restoredCount = 0;
+  for (int k = 0; k < 2000; ++k) {
+    Image image = good;
+    for (size_t i = 0; i < 320; ++i) image[12 + 53328 + i] = static_cast<uint8_t>(bytes());
+    VmPtr restored = NewVm();
+    if (RestoreVmChain(restored.get(), image.data(), static_cast<uint32_t>(image.size())) != 0) ++restoredCount;
+    EXPECT_STREQ(restored->sloadName, "");
+  }
+  EXPECT_EQ(restoredCount, 2000);
+  TakeWarnings();
 }
 
 TEST_F(StateTest, SizeFieldThatDisagreesWarnsWithBothSizesAndStillRestores) {

@@ -1,0 +1,48 @@
+// Side-by-side timing for the benchmarks that compare the program with a peer: both sides run in
+// the same process, round after round, the side that goes first alternating; the figures are the
+// medians of the rounds, so one slow round (another process, a page fault) does not decide them.
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace kvbench {
+
+struct PairMedians {
+  double first;   // seconds per run of the first side
+  double second;  // seconds per run of the second side
+};
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs a() and b() `rounds` times each, `reps` calls per timed sample, alternating the order.
+template <typename A, typename B>
+PairMedians AlternatingMedians(int rounds, int reps, A&& a, B&& b) {
+  using Clock = std::chrono::steady_clock;
+  auto time = [reps](auto& f) {
+    const auto start = Clock::now();
+    for (int r = 0; r < reps; ++r) f();
+    return std::chrono::duration<double>(Clock::now() - start).count() / reps;
+  };
+  a();  // warm both up once (caches, first-touch allocations)
+  b();
+  std::vector<double> ta, tb;
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) {
+      ta.push_back(time(a));
+      tb.push_back(time(b));
+    } else {
+      tb.push_back(time(b));
+      ta.push_back(time(a));
+    }
+  }
+  return {Median(ta), Median(tb)};
+}
+
+}  // namespace kvbench

@@ -1,0 +1,886 @@
+// The script machine's dispatch loop over translated code. A code file is translated once into
+// one internal instruction per word offset, operands read and counted against the code's end; the
+// loop then runs with the stack top and the program counter in locals. Every internal instruction
+// does exactly what the word-code instruction (or the short run of them it stands for) does to the
+// machine, stale stack slots included, so the state image cannot tell the two apart. Whatever an
+// instruction meets that its direct form does not cover (a warning to give, a global variable, a
+// float, a string, a full stack) goes through the word-by-word interpreter for that one
+// instruction, which gives the warnings at the same moment as ever.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "script/byte_io.h"
+#include "script/vm_private.h"
+
+namespace {
+
+enum class Op : uint8_t {
+  kInterpret,    // through the word-by-word interpreter
+  kPushRef,      // a: kind (1 global, 2 local, 3 string), b: index
+  kPushInt,      // a: type, b: value
+  kPushFloat,    // b: the float's bits
+  kLocalElem,    // lref a; int b; op []: a local reference with its subscript
+  kAssign,       // op =
+  kCompound,     // op += .. |=  (a: operator code)
+  kBinary,       // op == .. |   (a: operator code)
+  kImmBinary,    // int b; op a  (an immediate integer, then a binary operator)
+  kNegNot,       // op neg / op !  (a: operator code)
+  kIncDec,       // op ++ / op --  (a: operator code)
+  kDiscard,      // op discard
+  kCall,         // call a
+  kNop,
+  kEnd,
+  kGoto,         // a: target
+  kIf,           // a: false target, b: end
+  kElse,
+  kFor,          // a: end, b, c, d: targets 0 to 2
+  kWhile,        // a: end
+  kIfTest,
+  kForTest,
+  kWhileTest,
+  // Statement forms: an instruction and the ones that always follow it in compiled code.
+  kAssignDrop,    // op = / op += .. |= / op ++ / op --, then op discard (a: operator code)
+  kLocalIncDrop,  // lref a; int b; op []; op ++ or op -- (c: code); op discard
+  kImmTest,       // int b; op a (a comparison or other binary); if test / for test / while test (c)
+  kCallDrop,      // call a; op discard
+  kLocalImm,      // lref a; int b; op []; int d; op c (a binary operator)
+  kLocalImmTest,  // the same, then the test `test`
+  kLocalCallDrop, // lref a; int b; op []; call c; op discard
+  kOpCount,
+};
+
+struct Insn {
+  Op op = Op::kInterpret;
+  uint8_t opcode = 0;  // the last opcode word the instruction covers (the machine's `opcode`)
+  uint16_t bytes = 4;  // code bytes covered
+  Op test = Op::kInterpret;  // the test that ends a kLocalImmTest
+  bool thenGoto = false;     // a statement form followed by goto: jumps on to gotoTarget itself
+  bool localOk = false;      // a local element form whose number and subscript name an integer
+  int32_t a = 0, b = 0, c = 0, d = 0;
+  uint32_t gotoTarget = 0;
+};
+
+enum : uint32_t {
+  kOpAssign = 0, kOpAddAssign = 1, kOpOrAssign = 7, kOpEq = 8, kOpBitOr = 22, kOpNeg = 23, kOpNot = 24,
+  kOpInc = 25, kOpDec = 26, kOpSubscript = 27, kOpDiscard = 30, kOpDiv = 19, kOpMod = 20,
+};
+
+}  // namespace
+
+struct ScriptProgram {
+  const uint8_t* code = nullptr;
+  uint32_t codeSize = 0;
+  std::vector<Insn> insns;  // one per whole word of the code, and the end
+};
+
+namespace {
+
+// The instruction that starts at word w, or kInterpret when its words are not all there or it is
+// one the loop leaves to the interpreter.
+Insn Decode(const uint8_t* code, uint32_t words, uint32_t w) {
+  Insn in;
+  auto word = [&](uint32_t k) { return scriptio::GetU32(code + 4 * (w + k)); };
+  auto have = [&](uint32_t n) { return words - w >= n; };
+  const uint32_t opcode = word(0);
+  in.opcode = static_cast<uint8_t>(opcode);
+  switch (opcode) {
+    case 0: {
+      if (!have(2)) return Insn{};
+      const uint32_t sub = word(1);
+      auto control = [&](Op op, uint32_t operands) {
+        if (!have(2 + operands)) return Insn{};
+        in.op = op;
+        in.bytes = static_cast<uint16_t>(4 * (2 + operands));
+        if (operands > 0) in.a = static_cast<int32_t>(word(2));
+        if (operands > 1) in.b = static_cast<int32_t>(word(3));
+        if (operands > 2) in.c = static_cast<int32_t>(word(4));
+        if (operands > 3) in.d = static_cast<int32_t>(word(5));
+        return in;
+      };
+      switch (sub) {
+        case 0: return control(Op::kNop, 0);
+        case 1: return control(Op::kEnd, 0);
+        case 2: return control(Op::kIf, 2);
+        case 4: return control(Op::kElse, 0);
+        case 5: return control(Op::kFor, 4);
+        case 6: return control(Op::kWhile, 1);
+        case 12: return control(Op::kGoto, 1);
+        case 13: return control(Op::kIfTest, 0);
+        case 14: return control(Op::kForTest, 0);
+        case 15: return control(Op::kWhileTest, 0);
+        default: return Insn{};
+      }
+    }
+    case 1:
+    case 2:
+    case 3:
+      if (!have(2)) return Insn{};
+      in.op = Op::kPushRef;
+      in.bytes = 8;
+      in.a = static_cast<int32_t>(opcode);
+      in.b = static_cast<int32_t>(word(1));
+      // lref n; int s; op []: the local element itself.
+      if (opcode == 2 && have(7) && word(2) == 5 && word(3) == static_cast<uint32_t>(kTypeInt) && word(5) == 6 &&
+          word(6) == kOpSubscript) {
+        in.op = Op::kLocalElem;
+        in.opcode = 6;
+        in.bytes = 28;
+        in.a = static_cast<int32_t>(word(1));
+        in.b = static_cast<int32_t>(word(4));
+      }
+      return in;
+    case 4:
+      if (!have(2)) return Insn{};
+      in.op = Op::kCall;
+      in.bytes = 8;
+      in.a = static_cast<int32_t>(word(1));
+      return in;
+    case 5:
+      if (!have(3)) return Insn{};
+      in.bytes = 12;
+      in.a = static_cast<int32_t>(word(1));
+      in.b = static_cast<int32_t>(word(2));
+      in.op = in.a == kTypeFloat ? Op::kPushFloat : Op::kPushInt;
+      // int k; op binary: the operator with its right operand at hand.
+      if (in.a == kTypeInt && have(5) && word(3) == 6 && word(4) >= kOpEq && word(4) <= kOpBitOr) {
+        in.op = Op::kImmBinary;
+        in.opcode = 6;
+        in.bytes = 20;
+        in.a = static_cast<int32_t>(word(4));
+      }
+      return in;
+    case 6: {
+      if (!have(2)) return Insn{};
+      const uint32_t code6 = word(1);
+      in.bytes = 8;
+      in.a = static_cast<int32_t>(code6);
+      if (code6 == kOpAssign) {
+        in.op = Op::kAssign;
+      } else if (code6 <= kOpOrAssign) {
+        in.op = Op::kCompound;
+      } else if (code6 <= kOpBitOr) {
+        in.op = Op::kBinary;
+      } else if (code6 == kOpNeg || code6 == kOpNot) {
+        in.op = Op::kNegNot;
+      } else if (code6 == kOpInc || code6 == kOpDec) {
+        in.op = Op::kIncDec;
+      } else if (code6 == kOpDiscard) {
+        in.op = Op::kDiscard;
+      } else {
+        return Insn{};
+      }
+      return in;
+    }
+    default:
+      return Insn{};
+  }
+}
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// The integer forms of the arithmetic and comparison codes; false where the operator would warn
+// (a division by zero), which the interpreter then does.
+[[gnu::always_inline]] inline bool IntOperator(uint32_t code, int32_t a, int32_t b, int32_t* r) {
+  switch (code) {
+    case 8: *r = a == b; return true;
+    case 9: *r = a < b; return true;
+    case 10: *r = a > b; return true;
+    case 11: *r = a <= b; return true;
+    case 12: *r = a >= b; return true;
+    case 13: *r = a != 0 && b != 0; return true;
+    case 14: *r = a != 0 || b != 0; return true;
+    case 15: *r = a != b; return true;
+    case 16: *r = Wrap(static_cast<int64_t>(a) + b); return true;
+    case 17: *r = Wrap(static_cast<int64_t>(a) - b); return true;
+    case 18: *r = Wrap(static_cast<int64_t>(a) * b); return true;
+    case 19:
+      if (b == 0) return false;
+      *r = (a == INT_MIN && b == -1) ? INT_MIN : a / b;
+      return true;
+    case 20:
+      if (b == 0) return false;
+      *r = b == -1 ? 0 : a % b;
+      return true;
+    case 21: *r = a & b; return true;
+    case 22: *r = a | b; return true;
+    default: return false;
+  }
+}
+
+// The integer local element a reference names, or null when reading it would do more than read
+// (a warning, a float array, no subscript).
+inline int32_t* LocalInt(ScriptVM* vm, const ScriptValue& v) {
+  const uint32_t n = static_cast<uint32_t>(v.i);
+  const uint32_t s = static_cast<uint32_t>(v.type);
+  if (n >= static_cast<uint32_t>(kScriptLocalArrays) || s >= static_cast<uint32_t>(kScriptLocalElems)) return nullptr;
+  return &vm->localInt[n][s];
+}
+
+// The integer a slot gives when popped, where popping it only reads: a plain integer (no text)
+// or an integer local element.
+inline bool IntOf(ScriptVM* vm, const ScriptValue& v, int32_t* out) {
+  if (v.kind == kValPlain) {
+    if (v.type == kTypeFloat || v.type == kTypeString || v.str) return false;
+    *out = v.i;
+    return true;
+  }
+  if (v.kind == kValLocalRef) {
+    const int32_t* p = LocalInt(vm, v);
+    if (!p) return false;
+    *out = *p;
+    return true;
+  }
+  return false;
+}
+
+// What popping does to a slot that IntOf accepted: a plain value's slot is cleared.
+inline void Popped(ScriptValue& v) {
+  if (v.kind == kValPlain) v = ScriptValue{0, 0, nullptr, 0.0f, 0};
+}
+
+// A push into slot s (a slot's old text is freed first).
+inline void Put(ScriptValue& s, uint32_t kind, int32_t type, float f, int32_t i) {
+  if (s.str) std::free(s.str);
+  s = ScriptValue{kind, type, nullptr, f, i};
+}
+
+// The offset at which the innermost block ends and is popped, or none.
+inline uint32_t PopOffset(const ScriptVM* vm) {
+  if (vm->depth <= 0 || vm->depth >= kScriptBlockMax) return UINT32_MAX;
+  const ScriptBlock& b = vm->blocks[vm->depth];
+  if (b.kind < kBlockIf || b.kind > kBlockSwitch) return UINT32_MAX;
+  return b.end;
+}
+
+}  // namespace
+
+// Joins an instruction with the ones after it into a statement form where the code has one.
+Insn Fuse(const std::vector<Insn>& base, uint32_t w) {
+  const Insn& in = base[w];
+  auto after = [&](const Insn& i, uint32_t at) -> const Insn* {
+    const uint32_t k = at + i.bytes / 4;
+    return k < base.size() ? &base[k] : nullptr;
+  };
+  const Insn* next = after(in, w);
+  if (!next) return in;
+  Insn f = in;
+  switch (in.op) {
+    case Op::kAssign:
+    case Op::kCompound:
+    case Op::kIncDec:
+      if (next->op != Op::kDiscard) return in;
+      f.op = Op::kAssignDrop;
+      f.bytes = static_cast<uint16_t>(in.bytes + next->bytes);
+      return f;
+    case Op::kCall:
+      if (next->op != Op::kDiscard) return in;
+      f.op = Op::kCallDrop;
+      f.bytes = static_cast<uint16_t>(in.bytes + next->bytes);
+      return f;
+    case Op::kImmBinary:
+      if (next->op != Op::kIfTest && next->op != Op::kForTest && next->op != Op::kWhileTest) return in;
+      f.op = Op::kImmTest;
+      f.c = static_cast<int32_t>(next->op);
+      f.bytes = static_cast<uint16_t>(in.bytes + next->bytes);
+      f.opcode = 0;
+      return f;
+    case Op::kLocalElem: {
+      if (next->op == Op::kImmBinary) {
+        f.op = Op::kLocalImm;
+        f.c = next->a;
+        f.d = next->b;
+        f.bytes = static_cast<uint16_t>(in.bytes + next->bytes);
+        const Insn* third = after(*next, w + in.bytes / 4);
+        if (third && (third->op == Op::kIfTest || third->op == Op::kForTest || third->op == Op::kWhileTest)) {
+          f.op = Op::kLocalImmTest;
+          f.test = third->op;
+          f.bytes = static_cast<uint16_t>(f.bytes + third->bytes);
+          f.opcode = 0;
+        }
+        return f;
+      }
+      if (next->op == Op::kCall) {
+        const Insn* third = after(*next, w + in.bytes / 4);
+        if (!third || third->op != Op::kDiscard) return in;
+        f.op = Op::kLocalCallDrop;
+        f.c = next->a;
+        f.bytes = static_cast<uint16_t>(in.bytes + next->bytes + third->bytes);
+        return f;
+      }
+      if (next->op != Op::kIncDec) return in;
+      const Insn* third = after(*next, w + in.bytes / 4);
+      if (!third || third->op != Op::kDiscard) return in;
+      f.op = Op::kLocalIncDrop;
+      f.c = next->a;
+      f.bytes = static_cast<uint16_t>(in.bytes + next->bytes + third->bytes);
+      return f;
+    }
+    default:
+      return in;
+  }
+}
+
+void TranslateScriptCode(ScriptVM* vm) {
+  ScriptProgram* p = vm->program;
+  if (p && p->code == vm->code && p->codeSize == vm->codeSize) return;
+  if (!vm->code) {
+    FreeScriptProgram(vm);
+    return;
+  }
+  if (!p) p = vm->program = new ScriptProgram;
+  p->code = vm->code;
+  p->codeSize = vm->codeSize;
+  const uint32_t words = vm->codeSize / 4;
+  std::vector<Insn> base(words);
+  for (uint32_t w = 0; w < words; ++w) base[w] = Decode(vm->code, words, w);
+  // One more behind the last word: the code's end, left to the interpreter (which warns there),
+  // so that going on to the next instruction needs no range check.
+  p->insns.resize(words + 1);
+  for (uint32_t w = 0; w < words; ++w) {
+    Insn f = Fuse(base, w);
+    const uint32_t k = w + f.bytes / 4;
+    if ((f.op == Op::kAssignDrop || f.op == Op::kLocalIncDrop) && k < words && base[k].op == Op::kGoto) {
+      f.thenGoto = true;
+      f.gotoTarget = static_cast<uint32_t>(base[k].a);
+    }
+    f.localOk = (f.op == Op::kLocalImm || f.op == Op::kLocalImmTest || f.op == Op::kLocalIncDrop) &&
+                static_cast<uint32_t>(f.a) < static_cast<uint32_t>(kScriptLocalArrays) &&
+                static_cast<uint32_t>(f.b) < static_cast<uint32_t>(kScriptLocalElems);
+    p->insns[w] = f;
+  }
+  p->insns[words] = Insn{};
+}
+
+void FreeScriptProgram(ScriptVM* vm) {
+  delete vm->program;
+  vm->program = nullptr;
+}
+
+
+namespace {
+
+// The direct forms of the instructions, on the machine with its stack top in a local. Each
+// returns false, having changed nothing, where the interpreter must do the instruction.
+struct Direct {
+  ScriptVM* vm;
+  ScriptValue* st;
+  int32_t top;
+  // Set while every argument of the call block is known to be clear: after a built-in's call
+  // finished here (built-ins write no arguments), until anything else runs.
+  bool argsClear = false;
+
+  [[gnu::always_inline]] bool Push(uint32_t kind, int32_t type, float f, int32_t i) {
+    if (top < 0 || top >= kScriptStackSize - 1) return false;
+    ++top;
+    Put(st[top], kind, type, f, i);
+    return true;
+  }
+  // lref n; int s; op []: the reference lands in the slot above, the index's slot above that is
+  // cleared by its pop.
+  [[gnu::always_inline]] bool LocalElem(int32_t n, int32_t s) {
+    if (top < 0 || top >= kScriptStackSize - 2) return false;
+    Put(st[top + 1], kValLocalRef, s, 0.0f, n);
+    if (st[top + 2].str) std::free(st[top + 2].str);
+    st[top + 2] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    ++top;
+    return true;
+  }
+  // op = and op += .. |= into an integer local element; the reference stays on the stack.
+  [[gnu::always_inline]] bool Assign(uint32_t code) {
+    int32_t b, r;
+    int32_t* target;
+    if (top < 2 || !IntOf(vm, st[top], &b) || st[top - 1].kind != kValLocalRef ||
+        !(target = LocalInt(vm, st[top - 1])))
+      return false;
+    if (code == kOpAssign) {
+      r = b;
+    } else if (!IntOperator(code - kOpAddAssign + 16, *target, b, &r)) {  // += .. |= as + .. |
+      return false;
+    }
+    Popped(st[top]);
+    --top;
+    *target = r;
+    return true;
+  }
+  [[gnu::always_inline]] bool IncDec(uint32_t code) {
+    int32_t* target;
+    if (top < 1 || st[top].kind != kValLocalRef || !(target = LocalInt(vm, st[top]))) return false;
+    *target = Wrap(static_cast<int64_t>(*target) + (code == kOpInc ? 1 : -1));
+    return true;
+  }
+  [[gnu::always_inline]] bool Modify(uint32_t code) {
+    return code == kOpInc || code == kOpDec ? IncDec(code) : Assign(code);
+  }
+  [[gnu::always_inline]] bool Binary(uint32_t code) {
+    int32_t a, b, r;
+    if (top < 2 || !IntOf(vm, st[top], &b) || !IntOf(vm, st[top - 1], &a) || !IntOperator(code, a, b, &r))
+      return false;
+    Popped(st[top]);
+    --top;
+    Put(st[top], kValPlain, kTypeInt, 0.0f, r);
+    return true;
+  }
+  // int k; op code: the immediate is pushed into the slot above and popped again (cleared).
+  [[gnu::always_inline]] bool ImmBinary(uint32_t code, int32_t k) {
+    int32_t a, r;
+    if (top < 1 || top >= kScriptStackSize - 1 || !IntOf(vm, st[top], &a) || !IntOperator(code, a, k, &r))
+      return false;
+    if (st[top + 1].str) std::free(st[top + 1].str);
+    st[top + 1] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    Put(st[top], kValPlain, kTypeInt, 0.0f, r);
+    return true;
+  }
+  [[gnu::always_inline]] bool NegNot(uint32_t code) {
+    int32_t v;
+    if (top < 1 || !IntOf(vm, st[top], &v)) return false;
+    Put(st[top], kValPlain, kTypeInt, 0.0f, code == kOpNeg ? Wrap(-static_cast<int64_t>(v)) : (v == 0));
+    return true;
+  }
+  [[gnu::always_inline]] bool Discard() {
+    if (top <= 0) {
+      top = 0;
+      return true;
+    }
+    ScriptValue& v = st[top];
+    if (v.kind == kValPlain) {
+      if (v.str) std::free(v.str);
+      v = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    } else if (!(v.kind == kValLocalRef && LocalInt(vm, v))) {
+      return false;
+    }
+    --top;
+    return true;
+  }
+  // Call instruction 4 of a built-in or a game handler whose arguments are integers at hand, as
+  // the interpreter does it: the call block cleared, the arguments popped and converted by the
+  // definition, the function called with the machine up to date, the result pushed. False, with
+  // nothing done, for any other call. *result is the function's result; the machine's again flag
+  // tells whether the call is to be made again. With mayDrop, a built-in's number result that the
+  // next instruction (op discard) would drop at once is not pushed: its slot is left as that drop
+  // leaves it.
+  enum CallDone { kNotDirect, kHandler, kBuiltin, kBuiltinDropped };
+  [[gnu::always_inline]] CallDone Call(uint32_t id, uint32_t ipAfter, bool mayDrop, int32_t* result) {
+    const bool clear = argsClear;
+    argsClear = false;
+    if (id < 3 || id >= static_cast<uint32_t>(kScriptFuncMax)) return kNotDirect;
+    ScriptFunc fn = nullptr;
+    if (id < static_cast<uint32_t>(kScriptBuiltinCount)) {
+      fn = gBuiltinFuncs[id];
+    } else if (id >= static_cast<uint32_t>(kScriptFirstHandlerId)) {
+      fn = gScriptHandlers[id - kScriptFirstHandlerId];
+    }
+    const ScriptFuncDef& def = gScriptFuncDefs[id];
+    const int argc = def.argc;
+    if (!fn || argc > kScriptArgMax || top < argc || top - argc >= kScriptStackSize - 1) return kNotDirect;
+    for (int j = 0; j < argc; ++j) {
+      int32_t v;
+      if (def.argType[j] == 5 || !IntOf(vm, st[top - argc + 1 + j], &v)) return kNotDirect;
+    }
+    vm->functionId = id;
+    ScriptCallBlock* call = &vm->call;
+    if (!clear) {
+      for (ScriptValue& a : call->arg) {
+        if (a.str) std::free(a.str);
+        a = ScriptValue{};
+      }
+    }
+    if (call->retStr) std::free(call->retStr);
+    call->again = 0;
+    call->firstDone = 0;
+    call->reserved = 0;
+    call->retType = 0;
+    call->retStr = nullptr;
+    call->retFloat = 0.0f;
+    call->retInt = 0;
+    call->vm = vm;
+    call->userParam = vm->userParam;
+    for (int j = argc - 1; j >= 0; --j) {
+      ScriptValue& slot = st[top--];
+      ScriptValue& a = call->arg[j];
+      if (slot.kind == kValPlain) {
+        a = slot;
+        slot = ScriptValue{0, 0, nullptr, 0.0f, 0};
+      } else {
+        a = ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, *LocalInt(vm, slot)};
+      }
+      if (def.argType[j] == 4) {
+        a.f = static_cast<float>(a.i);
+        a.type = kTypeFloat;
+      }
+    }
+    vm->ip = ipAfter;
+    vm->top = top;
+    vm->opcode = 4;
+    *result = fn(call);
+    vm->again = call->again;
+    const bool builtin = id < static_cast<uint32_t>(kScriptBuiltinCount);
+    if (vm->again) return builtin ? kBuiltin : kHandler;
+    call->retType = def.retType;
+    const int32_t t = vm->top;
+    const bool room = t >= 0 && t < kScriptStackSize - 1;
+    bool dropped = false;
+    if (builtin && mayDrop && room && (call->retType == kTypeInt || call->retType == kTypeFloat)) {
+      // Pushed and popped again: the slot ends cleared, the top where it was.
+      if (st[t + 1].str) std::free(st[t + 1].str);
+      st[t + 1] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+      dropped = true;
+    } else switch (call->retType) {
+      case kTypeInt:
+        if (room) {
+          Put(st[t + 1], kValPlain, kTypeInt, 0.0f, call->retInt);
+          vm->top = t + 1;
+        } else {
+          PushInt(vm, kValPlain, call->retInt, kTypeInt);
+        }
+        break;
+      case kTypeFloat: PushFloat(vm, kValPlain, call->retFloat, kTypeFloat); break;
+      case kTypeString: PushString(vm, DupString(call->retStr)); break;
+      default: break;
+    }
+    for (int j = 0; j < argc; ++j) {
+      if (call->arg[j].str) std::free(call->arg[j].str);
+      call->arg[j] = ScriptValue{};
+    }
+    call->firstDone = 0;
+    argsClear = builtin;
+    top = vm->top;
+    return builtin ? (dropped ? kBuiltinDropped : kBuiltin) : kHandler;
+  }
+  bool PushBlock(const Insn& in, uint32_t next) {
+    if (vm->depth < 0 || vm->depth >= kScriptBlockMax - 1) return false;
+    ScriptBlock& b = vm->blocks[++vm->depth];
+    if (in.op == Op::kIf) {
+      b.kind = kBlockIf;
+      b.target[0] = static_cast<uint32_t>(in.a);
+      b.end = static_cast<uint32_t>(in.b);
+    } else if (in.op == Op::kFor) {
+      b.kind = kBlockFor;
+      b.end = static_cast<uint32_t>(in.a);
+      b.target[0] = static_cast<uint32_t>(in.b);
+      b.target[1] = static_cast<uint32_t>(in.c);
+      b.target[2] = static_cast<uint32_t>(in.d);
+    } else {
+      b.kind = kBlockWhile;
+      b.end = static_cast<uint32_t>(in.a);
+      b.target[0] = next;  // where the loop's test begins
+    }
+    return true;
+  }
+  // if test, for test, while test: the popped integer into the block's cond, then where to go.
+  [[gnu::always_inline]] bool Test(Op op, uint32_t next, uint32_t* ip) {
+    int32_t v = 0;
+    if (vm->depth < 0 || vm->depth >= kScriptBlockMax || (top > 0 && !IntOf(vm, st[top], &v))) return false;
+    if (top > 0) {
+      Popped(st[top]);
+      --top;
+    } else {
+      top = 0;
+    }
+    ScriptBlock& b = vm->blocks[vm->depth];
+    b.cond = v;
+    if (op == Op::kIfTest) {
+      *ip = v != 0 ? next : (b.target[0] != 0 ? b.target[0] : b.end);
+    } else if (op == Op::kForTest) {
+      *ip = v != 0 ? b.target[2] : b.end;
+    } else {
+      *ip = v != 0 ? next : b.end;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+namespace {
+bool gTranslationOn = true;
+}  // namespace
+
+void SetScriptTranslation(bool on) { gTranslationOn = on; }
+
+void RunTranslated(ScriptVM* vm) {
+  if (!gTranslationOn) {
+    while (!InterpretOne(vm)) {
+    }
+    return;
+  }
+  const ScriptProgram* program = nullptr;
+  const Insn* insns = nullptr;
+  uint32_t words = 0;
+  // The translation of the code the machine holds now (a call may have loaded other code).
+#define KV_REFRESH()                                                         \
+  do {                                                                       \
+    TranslateScriptCode(vm);                                                 \
+    program = vm->program;                                                   \
+    insns = program ? program->insns.data() : nullptr;                       \
+    words = program ? static_cast<uint32_t>(program->insns.size()) - 1 : 0;  \
+  } while (0)
+  KV_REFRESH();
+  Direct m{vm, vm->stack, vm->top};
+  uint32_t ip = vm->ip;
+  uint32_t opcode = vm->opcode;
+  uint32_t popAt = PopOffset(vm);
+  const Insn* in = nullptr;
+
+// The machine's own fields from the locals and back (macros, so that the locals stay in registers).
+#define KV_SAVE()         \
+  do {                    \
+    vm->ip = ip;          \
+    vm->top = m.top;      \
+    vm->opcode = opcode;  \
+  } while (0)
+#define KV_LOAD()                                                                                       \
+  do {                                                                                                  \
+    if (vm->program != program || !program || program->code != vm->code ||                            \
+        program->codeSize != vm->codeSize) {                                                            \
+      KV_REFRESH();                                                                                     \
+    }                                                                                                   \
+    ip = vm->ip;                                                                                        \
+    m.top = vm->top;                                                                                    \
+    opcode = vm->opcode;                                                                                \
+    popAt = PopOffset(vm);                                                                              \
+  } while (0)
+// Call instruction 4 at ip with function `id`, then, with `drop`, the op discard right behind it.
+// Where the direct form does not apply the interpreter's call takes over from the function id on.
+#define KV_CALL(id, drop)                                                                           \
+  do {                                                                                              \
+    int32_t result = 0;                                                                             \
+    const Direct::CallDone done =                                                                   \
+        m.Call(static_cast<uint32_t>(id), ip + 8, (drop) && popAt != ip + 8 &&                      \
+               (ip >> 2) + 2 < words && insns[(ip >> 2) + 2].op == Op::kDiscard, &result);          \
+    if (done == Direct::kBuiltinDropped && result == 0 && !vm->again) {                            \
+      /* a built-in leaves the machine alone: nothing to read back */                               \
+      ip += 8;                                                                                      \
+      KV_ADVANCE(ip + 8, 6);                                                                        \
+    }                                                                                               \
+    if (done == Direct::kBuiltin && result == 0 && !vm->again) KV_ADVANCE(ip + 8, 4);               \
+    if (done == Direct::kNotDirect) {                                                               \
+      ip += 4;                                                                                      \
+      opcode = 4;                                                                                   \
+      KV_SAVE();                                                                                    \
+      result = CallFunction(vm);                                                                    \
+    }                                                                                               \
+    if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);                                             \
+    if (result != 0 || vm->state != kVmRunning) return;                                             \
+    KV_LOAD();                                                                                      \
+    if (vm->again) goto interpret;                                                                  \
+    /* the discard right behind the call, where the call left the machine */                       \
+    if (!(drop) || (ip & 3) != 0 || (ip >> 2) >= words || insns[ip >> 2].op != Op::kDiscard ||      \
+        !m.Discard())                                                                               \
+      KV_ADVANCE(ip, opcode);                                                                       \
+    KV_ADVANCE(ip + 8, 6);                                                                          \
+  } while (0)
+
+  static const void* const kLabels[] = {
+      &&interpret, &&push_ref, &&push_int, &&push_float, &&local_elem, &&assign, &&compound, &&binary,
+      &&imm_binary, &&neg_not, &&inc_dec, &&discard, &&call, &&nop, &&end, &&jump, &&block, &&else_,
+      &&block, &&block, &&test, &&test, &&test, &&assign_drop, &&local_inc_drop, &&imm_test, &&call_drop,
+      &&local_imm, &&local_imm_test, &&local_call_drop,
+  };
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(Op::kOpCount));
+
+// Moves to byte offset `to` after an instruction whose last opcode word was `op`: pops the blocks
+// that end there, then dispatches the instruction found there.
+#define KV_ADVANCE(kvTo, kvOp)                                                     \
+  do {                                                                           \
+    ip = (kvTo);                                                                 \
+    opcode = (kvOp);                                                             \
+    if (ip == popAt) {                                                           \
+      KV_SAVE();                                                                    \
+      PopFinishedBlocks(vm);                                                     \
+      popAt = PopOffset(vm);                                                     \
+    }                                                                            \
+    if ((ip & 3) != 0 || (ip >> 2) >= words) goto interpret;                     \
+    in = &insns[ip >> 2];                                                        \
+    goto* kLabels[static_cast<size_t>(in->op)];                                  \
+  } while (0)
+// The end of a statement form at kvTo: a goto standing there is taken at once (unless blocks end
+// at the goto itself).
+#define KV_FINISH(kvTo, kvOp)                                                    \
+  do {                                                                           \
+    if (in->thenGoto && (kvTo) != popAt) KV_ADVANCE(in->gotoTarget, 0);          \
+    KV_ADVANCE(kvTo, kvOp);                                                      \
+  } while (0)
+// The instruction right behind: aligned and at most the end entry, as the translation made it.
+#define KV_NEXT()                                                                \
+  do {                                                                           \
+    opcode = in->opcode;                                                         \
+    ip += in->bytes;                                                             \
+    if (ip == popAt) {                                                           \
+      KV_SAVE();                                                                 \
+      PopFinishedBlocks(vm);                                                     \
+      popAt = PopOffset(vm);                                                     \
+    }                                                                            \
+    in = &insns[ip >> 2];                                                        \
+    goto* kLabels[static_cast<size_t>(in->op)];                                  \
+  } while (0)
+
+  if (vm->again || (ip & 3) != 0 || (ip >> 2) >= words) goto interpret;
+  in = &insns[ip >> 2];
+  goto* kLabels[static_cast<size_t>(in->op)];
+
+interpret:
+  m.argsClear = false;
+  KV_SAVE();
+  if (InterpretOne(vm)) return;
+  KV_LOAD();
+  if (vm->again) goto interpret;
+  KV_ADVANCE(ip, opcode);
+
+push_ref:
+  if (!m.Push(static_cast<uint32_t>(in->a), -1, 0.0f, in->b)) goto interpret;
+  KV_NEXT();
+push_int:
+  if (!m.Push(kValPlain, in->a, 0.0f, in->b)) goto interpret;
+  KV_NEXT();
+push_float: {
+  float f;
+  std::memcpy(&f, &in->b, sizeof(f));
+  if (!m.Push(kValPlain, kTypeFloat, f, 0)) goto interpret;
+  KV_NEXT();
+}
+local_elem:
+  // Three instructions: the blocks must not end between them.
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  KV_NEXT();
+assign:
+compound:
+  if (!m.Assign(static_cast<uint32_t>(in->a))) goto interpret;
+  KV_NEXT();
+binary:
+  if (!m.Binary(static_cast<uint32_t>(in->a))) goto interpret;
+  KV_NEXT();
+imm_binary:
+  if (popAt == ip + 12 || !m.ImmBinary(static_cast<uint32_t>(in->a), in->b)) goto interpret;
+  KV_NEXT();
+neg_not:
+  if (!m.NegNot(static_cast<uint32_t>(in->a))) goto interpret;
+  KV_NEXT();
+inc_dec:
+  if (!m.IncDec(static_cast<uint32_t>(in->a))) goto interpret;
+  KV_NEXT();
+discard:
+  if (!m.Discard()) goto interpret;
+  KV_NEXT();
+call:
+  KV_CALL(in->a, false);
+nop:
+  KV_NEXT();
+end:
+  ip += in->bytes;
+  opcode = 0;
+  KV_SAVE();
+  vm->state = kVmStopped;
+  PopFinishedBlocks(vm);
+  return;
+jump:
+  KV_ADVANCE(static_cast<uint32_t>(in->a), 0);
+block:
+  if (!m.PushBlock(*in, ip + in->bytes)) goto interpret;
+  popAt = PopOffset(vm);
+  KV_NEXT();
+else_: {
+  if (vm->depth < 0 || vm->depth >= kScriptBlockMax) goto interpret;
+  const ScriptBlock& b = vm->blocks[vm->depth];
+  KV_ADVANCE(b.cond != 0 ? b.end : ip + in->bytes, 0);
+}
+test: {
+  uint32_t to;
+  if (!m.Test(in->op, ip + in->bytes, &to)) goto interpret;
+  KV_ADVANCE(to, 0);
+}
+assign_drop: {
+  // The operator, then its reference dropped; where either cannot go directly, the rest runs as
+  // single instructions from where the statement stands.
+  const uint32_t code = static_cast<uint32_t>(in->a);
+  if (!m.Modify(code)) goto interpret;
+  const uint32_t mid = ip + 8;
+  if (popAt == mid || !m.Discard()) KV_ADVANCE(mid, 6);
+  KV_FINISH(ip + 16, 6);
+}
+local_inc_drop: {
+  // The whole statement at once where nothing in it can differ from the plain case: the element
+  // changed, the reference left in the slot above the top, the index's slot above it cleared.
+  if (in->localOk && m.top >= 0 && m.top < kScriptStackSize - 2 && static_cast<uint32_t>(popAt - ip - 1) >= 43u) {
+    Put(m.st[m.top + 1], kValLocalRef, in->b, 0.0f, in->a);
+    if (m.st[m.top + 2].str) std::free(m.st[m.top + 2].str);
+    m.st[m.top + 2] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    int32_t& e = vm->localInt[in->a][in->b];
+    e = Wrap(static_cast<int64_t>(e) + (static_cast<uint32_t>(in->c) == kOpInc ? 1 : -1));
+    KV_FINISH(ip + 44, 6);
+  }
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  if (popAt == ip + 28 || !m.IncDec(static_cast<uint32_t>(in->c))) KV_ADVANCE(ip + 28, 6);
+  if (popAt == ip + 36 || !m.Discard()) KV_ADVANCE(ip + 36, 6);
+  KV_FINISH(ip + 44, 6);
+}
+imm_test: {
+  if (popAt == ip + 12 || !m.ImmBinary(static_cast<uint32_t>(in->a), in->b)) goto interpret;
+  uint32_t to;
+  if (popAt == ip + 20 || !m.Test(static_cast<Op>(in->c), ip + 28, &to)) KV_ADVANCE(ip + 20, 6);
+  KV_ADVANCE(to, 0);
+}
+call_drop:
+  KV_CALL(in->a, true);
+local_call_drop:
+  // lref n; int s; op [] as the argument, then the call and the drop of its result.
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  ip += 28;
+  opcode = 6;
+  if (ip == popAt) KV_ADVANCE(ip, 6);
+  KV_CALL(in->c, true);
+local_imm: {
+  int32_t r;
+  if (in->localOk && m.top >= 0 && m.top < kScriptStackSize - 2 && static_cast<uint32_t>(popAt - ip - 1) >= 47u &&
+      IntOperator(static_cast<uint32_t>(in->c), vm->localInt[in->a][in->b], in->d, &r)) {
+    // The element's value and the immediate combined in the slot above the top.
+    Put(m.st[m.top + 1], kValPlain, kTypeInt, 0.0f, r);
+    if (m.st[m.top + 2].str) std::free(m.st[m.top + 2].str);
+    m.st[m.top + 2] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    ++m.top;
+    KV_NEXT();
+  }
+}
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
+    KV_ADVANCE(ip + 28, 6);
+  KV_NEXT();
+local_imm_test: {
+  int32_t r;
+  if (in->localOk && m.top >= 0 && m.top < kScriptStackSize - 2 && static_cast<uint32_t>(popAt - ip - 1) >= 55u &&
+      vm->depth >= 0 && vm->depth < kScriptBlockMax &&
+      IntOperator(static_cast<uint32_t>(in->c), vm->localInt[in->a][in->b], in->d, &r)) {
+    // Both slots above the top end cleared; the result goes to the block as its condition.
+    for (int k = 1; k <= 2; ++k) {
+      if (m.st[m.top + k].str) std::free(m.st[m.top + k].str);
+      m.st[m.top + k] = ScriptValue{0, 0, nullptr, 0.0f, 0};
+    }
+    ScriptBlock& b = vm->blocks[vm->depth];
+    b.cond = r;
+    const uint32_t next = ip + 56;
+    uint32_t to;
+    if (in->test == Op::kIfTest) {
+      to = r != 0 ? next : (b.target[0] != 0 ? b.target[0] : b.end);
+    } else if (in->test == Op::kForTest) {
+      to = r != 0 ? b.target[2] : b.end;
+    } else {
+      to = r != 0 ? next : b.end;
+    }
+    KV_ADVANCE(to, 0);
+  }
+  if (popAt == ip + 8 || popAt == ip + 20 || !m.LocalElem(in->a, in->b)) goto interpret;
+  if (popAt == ip + 28 || popAt == ip + 40 || !m.ImmBinary(static_cast<uint32_t>(in->c), in->d))
+    KV_ADVANCE(ip + 28, 6);
+  uint32_t to;
+  if (popAt == ip + 48 || !m.Test(in->test, ip + 56, &to)) KV_ADVANCE(ip + 48, 6);
+  KV_ADVANCE(to, 0);
+}
+#undef KV_NEXT
+#undef KV_FINISH
+#undef KV_ADVANCE
+#undef KV_CALL
+#undef KV_LOAD
+#undef KV_SAVE
+#undef KV_REFRESH
+}
