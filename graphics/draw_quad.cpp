@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "core/settings.h"
 #include "graphics/device.h"
@@ -101,8 +102,12 @@ void DrawTiledQuad(const GraphicsObject& o, const TextureSlot& slot, const Prepa
   plat::GpuSetVertexFormat(plat::kFvfXyzRhw | plat::kFvfDiffuse | plat::kFvfSpecular | plat::kFvfTex1);
 
   // Grid points of one row boundary: t is the fraction of the source height above it.
-  std::array<GridPoint, kMaxGridSide + 1> upper{}, lower{};
-  auto rowPoints = [&](float t, std::array<GridPoint, kMaxGridSide + 1>& out) {
+  // Two rows of grid points, swapped from row to row; only the first nc + 1 of each are used, all
+  // written before they are read (no clearing: this runs for every textured object every frame).
+  std::array<GridPoint, kMaxGridSide + 1> rows[2];
+  GridPoint* upper = rows[0].data();
+  GridPoint* lower = rows[1].data();
+  auto rowPoints = [&](float t, GridPoint* out) {
     float lx = c.x[0] + t * (c.x[2] - c.x[0]), ly = c.y[0] + t * (c.y[2] - c.y[0]);
     float rx = c.x[1] + t * (c.x[3] - c.x[1]), ry = c.y[1] + t * (c.y[3] - c.y[1]);
     float sum = 0.0f;
@@ -140,7 +145,7 @@ void DrawTiledQuad(const GraphicsObject& o, const TextureSlot& slot, const Prepa
       DrawPrimitive(plat::kPrimTriangleStrip, 2, v, sizeof(QuadVertex));
       plat::GpuSetTexture(0, nullptr);
     }
-    upper = lower;
+    std::swap(upper, lower);
   }
 }
 
@@ -157,7 +162,8 @@ void DrawTwoTextureQuad(const GraphicsObject& o, const TextureSlot& slot, const 
   for (int i = 0; i < 4; ++i) q[i] = {c.x[i], c.y[i], 0.0f, 1.0f, c.multiply[i], c.add[i], u[i], v[i], u[i], v[i]};
   plat::GpuSetTexture(0, slot.Tiles[0]);
   plat::GpuSetTexture(1, second.Tiles[0]);
-  SetSampler(1, o.FilterMode);
+  // Only sampler 0 follows the object's filter mode; sampler 1 keeps its own settings (point
+  // filtering and wrapped addressing unless something else set them).
   plat::GpuPixelShader* shader = nullptr;
   if (o.ShaderOn && o.ShaderSlot >= 0 && o.ShaderSlot < 16) shader = gPixelShaders[o.ShaderSlot];
   if (shader != nullptr) {

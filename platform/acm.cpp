@@ -4,12 +4,88 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
 }
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 #include "platform/acm.h"
 
 namespace plat {
+
+namespace {
+
+// libavcodec and libavutil are opened at the first compressed sound, not at start-up: linked
+// directly, their dependencies (dozens of codec libraries) would be loaded and relocated before
+// the first frame of every run.
+struct AvFunctions {
+  decltype(&::av_channel_layout_default) av_channel_layout_default = nullptr;
+  decltype(&::av_frame_alloc) av_frame_alloc = nullptr;
+  decltype(&::av_frame_free) av_frame_free = nullptr;
+  decltype(&::av_frame_unref) av_frame_unref = nullptr;
+  decltype(&::av_get_packed_sample_fmt) av_get_packed_sample_fmt = nullptr;
+  decltype(&::av_mallocz) av_mallocz = nullptr;
+  decltype(&::av_new_packet) av_new_packet = nullptr;
+  decltype(&::av_packet_alloc) av_packet_alloc = nullptr;
+  decltype(&::av_packet_free) av_packet_free = nullptr;
+  decltype(&::av_packet_unref) av_packet_unref = nullptr;
+  decltype(&::av_parser_close) av_parser_close = nullptr;
+  decltype(&::av_parser_init) av_parser_init = nullptr;
+  decltype(&::av_parser_parse2) av_parser_parse2 = nullptr;
+  decltype(&::av_sample_fmt_is_planar) av_sample_fmt_is_planar = nullptr;
+  decltype(&::avcodec_alloc_context3) avcodec_alloc_context3 = nullptr;
+  decltype(&::avcodec_find_decoder) avcodec_find_decoder = nullptr;
+  decltype(&::avcodec_flush_buffers) avcodec_flush_buffers = nullptr;
+  decltype(&::avcodec_free_context) avcodec_free_context = nullptr;
+  decltype(&::avcodec_open2) avcodec_open2 = nullptr;
+  decltype(&::avcodec_receive_frame) avcodec_receive_frame = nullptr;
+  decltype(&::avcodec_send_packet) avcodec_send_packet = nullptr;
+};
+AvFunctions gAv;
+
+template <class F>
+bool Get(void* codec, void* util, const char* name, F* out) {
+  void* f = dlsym(codec, name);
+  if (f == nullptr) f = dlsym(util, name);
+  *out = reinterpret_cast<F>(f);
+  return f != nullptr;
+}
+
+// Opens the libraries and finds every function; false when something is missing.
+bool OpenAv() {
+  void* util = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+  void* codec = util ? dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  if (codec == nullptr) return false;
+  return Get(codec, util, "av_channel_layout_default", &gAv.av_channel_layout_default) &&
+         Get(codec, util, "av_frame_alloc", &gAv.av_frame_alloc) &&
+         Get(codec, util, "av_frame_free", &gAv.av_frame_free) &&
+         Get(codec, util, "av_frame_unref", &gAv.av_frame_unref) &&
+         Get(codec, util, "av_get_packed_sample_fmt", &gAv.av_get_packed_sample_fmt) &&
+         Get(codec, util, "av_mallocz", &gAv.av_mallocz) &&
+         Get(codec, util, "av_new_packet", &gAv.av_new_packet) &&
+         Get(codec, util, "av_packet_alloc", &gAv.av_packet_alloc) &&
+         Get(codec, util, "av_packet_free", &gAv.av_packet_free) &&
+         Get(codec, util, "av_packet_unref", &gAv.av_packet_unref) &&
+         Get(codec, util, "av_parser_close", &gAv.av_parser_close) &&
+         Get(codec, util, "av_parser_init", &gAv.av_parser_init) &&
+         Get(codec, util, "av_parser_parse2", &gAv.av_parser_parse2) &&
+         Get(codec, util, "av_sample_fmt_is_planar", &gAv.av_sample_fmt_is_planar) &&
+         Get(codec, util, "avcodec_alloc_context3", &gAv.avcodec_alloc_context3) &&
+         Get(codec, util, "avcodec_find_decoder", &gAv.avcodec_find_decoder) &&
+         Get(codec, util, "avcodec_flush_buffers", &gAv.avcodec_flush_buffers) &&
+         Get(codec, util, "avcodec_free_context", &gAv.avcodec_free_context) &&
+         Get(codec, util, "avcodec_open2", &gAv.avcodec_open2) &&
+         Get(codec, util, "avcodec_receive_frame", &gAv.avcodec_receive_frame) &&
+         Get(codec, util, "avcodec_send_packet", &gAv.avcodec_send_packet);
+}
+
+// True once the libraries are open; tried once, whichever thread asks first.
+bool LoadAv() {
+  static const bool loaded = OpenAv();
+  return loaded;
+}
+
+}  // namespace
 
 struct AcmStream {
   WaveFormat source;
@@ -87,13 +163,13 @@ void AppendFrame(AcmStream* s, std::vector<uint8_t>* out) {
   const int have = std::max(1, f->ch_layout.nb_channels);
   const int want = s->destination.channels;
   const auto fmt = static_cast<AVSampleFormat>(f->format);
-  const bool planar = av_sample_fmt_is_planar(fmt) != 0;
+  const bool planar = gAv.av_sample_fmt_is_planar(fmt) != 0;
   auto sample = [&](int i, int c) -> int16_t {
     int ch = std::min(c, have - 1);
     int plane = planar ? ch : 0;
     int index = planar ? i : i * have + ch;
     const uint8_t* base = f->extended_data[plane];
-    switch (av_get_packed_sample_fmt(fmt)) {
+    switch (gAv.av_get_packed_sample_fmt(fmt)) {
       case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(base)[index];
       case AV_SAMPLE_FMT_S32: return static_cast<int16_t>(reinterpret_cast<const int32_t*>(base)[index] >> 16);
       case AV_SAMPLE_FMT_FLT: return FromFloat(reinterpret_cast<const float*>(base)[index]);
@@ -117,35 +193,35 @@ void AppendFrame(AcmStream* s, std::vector<uint8_t>* out) {
 bool DecodePacket(AcmStream* s, const uint8_t* data, int size, std::vector<uint8_t>* out) {
   int r;
   if (data == nullptr) {
-    r = avcodec_send_packet(s->codec, nullptr);
+    r = gAv.avcodec_send_packet(s->codec, nullptr);
   } else {
-    av_packet_unref(s->packet);
-    if (av_new_packet(s->packet, size) < 0) return false;
+    gAv.av_packet_unref(s->packet);
+    if (gAv.av_new_packet(s->packet, size) < 0) return false;
     std::memcpy(s->packet->data, data, static_cast<size_t>(size));
-    r = avcodec_send_packet(s->codec, s->packet);
+    r = gAv.avcodec_send_packet(s->codec, s->packet);
   }
   if (r < 0 && r != AVERROR_EOF) return false;
-  while (avcodec_receive_frame(s->codec, s->frame) == 0) {
+  while (gAv.avcodec_receive_frame(s->codec, s->frame) == 0) {
     AppendFrame(s, out);
-    av_frame_unref(s->frame);
+    gAv.av_frame_unref(s->frame);
   }
   return true;
 }
 
 void ResetCodec(AcmStream* s) {
-  avcodec_flush_buffers(s->codec);
+  gAv.avcodec_flush_buffers(s->codec);
   if (s->parser != nullptr) {
-    av_parser_close(s->parser);
-    s->parser = av_parser_init(s->codec->codec_id);
+    gAv.av_parser_close(s->parser);
+    s->parser = gAv.av_parser_init(s->codec->codec_id);
   }
   s->carry.clear();
 }
 
 void Free(AcmStream* s) {
-  if (s->parser != nullptr) av_parser_close(s->parser);
-  av_packet_free(&s->packet);
-  av_frame_free(&s->frame);
-  avcodec_free_context(&s->codec);
+  if (s->parser != nullptr) gAv.av_parser_close(s->parser);
+  gAv.av_packet_free(&s->packet);
+  gAv.av_frame_free(&s->frame);
+  gAv.avcodec_free_context(&s->codec);
   delete s;
 }
 
@@ -155,7 +231,7 @@ uint32_t AcmFormatSuggest(const WaveFormat& source, WaveFormat* destination, uin
   if (destination == nullptr) return MMSYSERR_INVALPARAM;
   if ((flags & ACM_FORMATSUGGESTF_WFORMATTAG) && destination->formatTag != kWaveFormatPcm)
     return ACMERR_NOTPOSSIBLE;
-  if (!SourceUsable(source) || avcodec_find_decoder(CodecFor(source.formatTag)) == nullptr)
+  if (!SourceUsable(source) || !LoadAv() || gAv.avcodec_find_decoder(CodecFor(source.formatTag)) == nullptr)
     return ACMERR_NOTPOSSIBLE;
   if ((flags & ACM_FORMATSUGGESTF_NCHANNELS) && destination->channels != source.channels)
     return ACMERR_NOTPOSSIBLE;
@@ -174,38 +250,39 @@ uint32_t AcmStreamOpen(AcmStream** out, const WaveFormat& source, const WaveForm
   if (!SourceUsable(source) || !IsUsablePcmFormat(destination) || destination.bitsPerSample != 16 ||
       destination.channels != source.channels || destination.samplesPerSec != source.samplesPerSec)
     return ACMERR_NOTPOSSIBLE;
-  const AVCodec* codec = avcodec_find_decoder(CodecFor(source.formatTag));
+  if (!LoadAv()) return ACMERR_NOTPOSSIBLE;
+  const AVCodec* codec = gAv.avcodec_find_decoder(CodecFor(source.formatTag));
   if (codec == nullptr) return ACMERR_NOTPOSSIBLE;
   auto* s = new AcmStream;
   s->source = source;
   s->destination = destination;
   s->samplesPerBlock = IsMpeg(source.formatTag) ? 0 : SamplesPerBlock(source);
-  s->codec = avcodec_alloc_context3(codec);
-  s->packet = av_packet_alloc();
-  s->frame = av_frame_alloc();
+  s->codec = gAv.avcodec_alloc_context3(codec);
+  s->packet = gAv.av_packet_alloc();
+  s->frame = gAv.av_frame_alloc();
   if (s->codec == nullptr || s->packet == nullptr || s->frame == nullptr) {
     Free(s);
     return MMSYSERR_NOMEM;
   }
   s->codec->sample_rate = static_cast<int>(source.samplesPerSec);
-  av_channel_layout_default(&s->codec->ch_layout, source.channels);
+  gAv.av_channel_layout_default(&s->codec->ch_layout, source.channels);
   s->codec->block_align = source.blockAlign;
   s->codec->bits_per_coded_sample = source.bitsPerSample;
   s->codec->bit_rate = static_cast<int64_t>(source.avgBytesPerSec) * 8;
   if (source.extraSize > 0) {
     size_t n = std::min<size_t>(source.extraSize, source.extra.size());
-    s->codec->extradata = static_cast<uint8_t*>(av_mallocz(n + AV_INPUT_BUFFER_PADDING_SIZE));
+    s->codec->extradata = static_cast<uint8_t*>(gAv.av_mallocz(n + AV_INPUT_BUFFER_PADDING_SIZE));
     if (s->codec->extradata != nullptr) {
       std::memcpy(s->codec->extradata, source.extra.data(), n);
       s->codec->extradata_size = static_cast<int>(n);
     }
   }
-  if (avcodec_open2(s->codec, codec, nullptr) < 0) {
+  if (gAv.avcodec_open2(s->codec, codec, nullptr) < 0) {
     Free(s);
     return ACMERR_NOTPOSSIBLE;
   }
   if (IsMpeg(source.formatTag)) {
-    s->parser = av_parser_init(codec->id);
+    s->parser = gAv.av_parser_init(codec->id);
     if (s->parser == nullptr) {
       Free(s);
       return ACMERR_NOTPOSSIBLE;
@@ -286,7 +363,7 @@ uint32_t AcmStreamConvert(AcmStream* s, AcmStreamHeader* h, uint32_t flags) {
     while (left > 0 || end) {
       uint8_t* packet = nullptr;
       int packetSize = 0;
-      int n = av_parser_parse2(s->parser, s->codec, &packet, &packetSize, left > 0 ? data : nullptr,
+      int n = gAv.av_parser_parse2(s->parser, s->codec, &packet, &packetSize, left > 0 ? data : nullptr,
                                left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
       if (n < 0) break;
       data += n;
@@ -297,7 +374,7 @@ uint32_t AcmStreamConvert(AcmStream* s, AcmStreamHeader* h, uint32_t flags) {
     used = h->sourceLength;
     if (end) {
       DecodePacket(s, nullptr, 0, &made);
-      avcodec_flush_buffers(s->codec);
+      gAv.avcodec_flush_buffers(s->codec);
     }
   }
   const size_t fits = std::min<size_t>(made.size(), h->destinationLength);

@@ -285,6 +285,30 @@ GpuResult GpuSetPixelShaderConstantF(uint32_t startRegister, const float* values
                                      uint32_t registerCount);
 
 // Test hooks -------------------------------------------------------------------------------
+// What the device sent to GL since the last reset: draws issued (queued primitives of the same
+// state become one) and GL state calls made by them.
+struct GpuDrawStats {
+  uint32_t draws = 0;
+  uint32_t stateChanges = 0;
+};
+void GpuGetDrawStats(GpuDrawStats* stats);
+void GpuResetDrawStats();
+// Measuring aids. While recording, the triangles the device draws are kept; the floor draws them
+// again into the current render target with one program, one texture, one blend and one draw.
+void GpuRecordTriangles(bool on);
+uint32_t GpuRecordedTriangleCount();
+GpuResult GpuDrawRecordedFloor(GpuTexture* texture);
+// While set, queued draws are dropped instead of sent to GL: what the program's own submission
+// costs without the driver's share.
+void GpuSkipGlDraws(bool skip);
+// Waits until the GPU has finished everything sent to it.
+void GpuWaitIdle();
+// The first present writes the real-time clock in nanoseconds into the file named by
+// KV_FIRST_FRAME_STAMP (when set).
+void GpuStampFirstPresent();
+// A bare SDL2 + GL 3.3 program: a window, a context, one cleared frame presented (stamped as
+// above), then everything closed. 0 when it ran.
+int RunBareGlStartup();
 // Makes the device lost: the next `lostChecks` cooperative-level checks answer lost, later ones
 // "not reset" until the device is released and created again. Draws and presents meanwhile do
 // nothing.

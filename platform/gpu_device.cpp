@@ -33,6 +33,7 @@ void SetDefaultStates(GpuDeviceState& s) {
   s.samplers.fill(GpuSampler{});
   s.fvf = 0;
   s.constants.fill(0.0f);
+  ++s.constantsVersion;  // programs that hold older constants set them again
 }
 
 // The client size of the window the device presents into.
@@ -53,15 +54,18 @@ bool EnsureFrame(GpuDeviceState& s, int w, int h) {
   if (!s.frameTexture) glGenTextures(1, &s.frameTexture);
   if (!s.frameFbo) glGenFramebuffers(1, &s.frameFbo);
   glBindTexture(GL_TEXTURE_2D, s.frameTexture);
-  std::vector<uint8_t> black(static_cast<size_t>(w) * h * 4, 0);
-  for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, black.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.frameTexture, 0);
   s.frameWidth = w, s.frameHeight = h;
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  // Opaque black until the first picture lands in it.
+  glViewport(0, 0, w, h);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
 }
 
 }  // namespace
@@ -120,6 +124,7 @@ void GpuReleaseDevice() {
   if (!s.device) return;
   if (!GpuContext().test) SetRedrawLastFrameHook(nullptr);
   GpuMakeCurrent();
+  GpuDropBatch();
   GpuRelease(s.renderTarget);
   s.renderTarget = nullptr;
   for (GpuTexture*& t : s.textures) {
@@ -158,6 +163,7 @@ GpuResult GpuTestCooperativeLevel() {
 void GpuInjectDeviceLoss(uint32_t lostChecks) {
   GpuDeviceState& s = GpuState();
   if (!s.device) return;
+  GpuDropBatch();  // what a lost device had queued is gone with it
   s.lost = true;
   s.lostChecks = lostChecks;
 }
@@ -166,6 +172,9 @@ GpuResult GpuBeginScene() {
   GpuDeviceState& s = GpuState();
   if (!s.device || s.inScene) return kGpuErrInvalidCall;
   s.inScene = true;
+  // GL used between frames by anything else (a movie's upload, the overlay) is never taken on
+  // trust: the first draw of a scene sets all of its state.
+  GpuForgetGlState();
   return kGpuOk;
 }
 
@@ -173,7 +182,10 @@ GpuResult GpuEndScene() {
   GpuDeviceState& s = GpuState();
   if (!s.device || !s.inScene) return kGpuErrInvalidCall;
   s.inScene = false;
-  if (!s.lost && GpuMakeCurrent()) glFlush();
+  if (!s.lost && GpuMakeCurrent()) {
+    GpuFlushBatch();
+    glFlush();
+  }
   return kGpuOk;
 }
 
@@ -182,6 +194,7 @@ GpuResult GpuClear(uint32_t flags, uint32_t argb, float, uint32_t) {
   if (!s.device || !s.renderTarget) return kGpuErrInvalidCall;
   if (s.lost || !(flags & kClearTarget)) return kGpuOk;
   if (!GpuMakeCurrent()) return kGpuErrInvalidCall;
+  GpuBeginGlWork();
   GpuTexture* t = s.renderTarget->texture;
   const GpuLevel& l = t->levels[0];
   GpuResetGlState();
@@ -237,6 +250,7 @@ GpuResult GpuStretchRect(GpuSurface* src, const Rect* srcRect, GpuSurface* dst, 
   }
   if (s.lost) return kGpuOk;
   if (!GpuMakeCurrent()) return kGpuErrInvalidCall;
+  GpuBeginGlWork();
   GpuResetGlState();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(src->texture, 0));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GpuLevelFbo(dst->texture, 0));
@@ -260,6 +274,7 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
   if (!ValidRect(sr, bl.width, bl.height) || dr.right <= dr.left || dr.bottom <= dr.top) {
     return kGpuErrInvalidCall;
   }
+  GpuBeginGlWork();
   GpuResetGlState();
   if (!EnsureFrame(s, cw, ch)) return kGpuErrOutOfVideoMemory;
   bool same = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
@@ -275,6 +290,8 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
   } else {
     PresentWindow();
   }
+  GpuForgetGlState();  // the overlay drew in between
+  GpuStampFirstPresent();
   return kGpuOk;
 }
 
@@ -283,6 +300,7 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
 void GpuDrawFrameToWindow() {
   GpuDeviceState& s = GpuState();
   if (!s.frameFbo || !GpuMakeCurrent()) return;
+  GpuBeginGlWork();
   const GpuContextSource& source = GpuContext();
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(source.window, &ww, &wh);
@@ -313,6 +331,7 @@ bool GpuReadPresentedFrame(uint8_t* bgra, int width, int height) {
   if (!s.framePresented || width != s.frameWidth || height != s.frameHeight || !GpuMakeCurrent()) {
     return false;
   }
+  GpuBeginGlWork();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);

@@ -18,11 +18,13 @@ layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec4 aSpecular;
 layout(location = 3) in vec2 aTex0;
 layout(location = 4) in vec2 aTex1;
+layout(location = 5) in vec2 aLayer;
 uniform vec2 uTarget;
 out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vTex0;
 out vec2 vTex1;
+out vec2 vLayer;
 void main() {
   float rhw = aPos.w;
   float w = (rhw > 0.0 && rhw < 3.0e38) ? 1.0 / rhw : 1.0;
@@ -32,126 +34,11 @@ void main() {
   vSpecular = aSpecular;
   vTex0 = aTex0;
   vTex1 = aTex1;
+  vLayer = aLayer;
 }
 )";
 
 namespace {
-
-// The two texture stages: each ivec4 holds op, arg 1, arg 2 and (colour) texture bound or
-// (alpha) texture-coordinate set.
-const char* const kFixedFunctionSource = R"(#version 330 core
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec2 vTex0;
-in vec2 vTex1;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform ivec4 uColor0;
-uniform ivec4 uAlpha0;
-uniform ivec4 uColor1;
-uniform ivec4 uAlpha1;
-uniform int uSpecular;
-uniform vec4 uFactor;
-out vec4 oColor;
-vec4 Arg(int a, vec4 cur, vec4 tex) {
-  int sel = a & 15;
-  vec4 v = sel == 0 ? vDiffuse : sel == 1 ? cur : sel == 2 ? tex : sel == 3 ? uFactor : sel == 4 ? vSpecular : cur;
-  if ((a & 16) != 0) v = vec4(1.0) - v;
-  if ((a & 32) != 0) v = vec4(v.a);
-  return v;
-}
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 cur, vec4 tex) {
-  if (op == 3) return a2;
-  if (op == 4) return a1 * a2;
-  if (op == 5) return a1 * a2 * 2.0;
-  if (op == 6) return a1 * a2 * 4.0;
-  if (op == 7) return a1 + a2;
-  if (op == 8) return a1 + a2 - 0.5;
-  if (op == 9) return (a1 + a2 - 0.5) * 2.0;
-  if (op == 10) return a1 - a2;
-  if (op == 11) return a1 + a2 - a1 * a2;
-  if (op == 12) return mix(a2, a1, vDiffuse.a);
-  if (op == 13) return mix(a2, a1, tex.a);
-  if (op == 16) return mix(a2, a1, cur.a);
-  return a1;
-}
-vec4 Stage(ivec4 c, ivec4 a, vec4 cur, vec4 tex) {
-  vec3 rgb = clamp(Op(c.x, Arg(c.y, cur, tex), Arg(c.z, cur, tex), cur, tex).rgb, 0.0, 1.0);
-  float alpha = a.x == 1 ? cur.a : clamp(Op(a.x, Arg(a.y, cur, tex), Arg(a.z, cur, tex), cur, tex).a, 0.0, 1.0);
-  return vec4(rgb, alpha);
-}
-void main() {
-  vec4 cur = vDiffuse;
-  if (uColor0.x != 1) {
-    vec4 tex = uColor0.w != 0 ? texture(uTex0, uAlpha0.w == 1 ? vTex1 : vTex0) : vec4(1.0);
-    cur = Stage(uColor0, uAlpha0, cur, tex);
-    if (uColor1.x != 1) {
-      vec4 tex1 = uColor1.w != 0 ? texture(uTex1, uAlpha1.w == 0 ? vTex0 : vTex1) : vec4(1.0);
-      cur = Stage(uColor1, uAlpha1, cur, tex1);
-    }
-  }
-  if (uSpecular != 0) cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);
-  oColor = cur;
-}
-)";
-
-struct FixedFunctionLocations {
-  GLint target, color0, alpha0, color1, alpha1, specular, factor;
-} gFf{};
-
-GLenum BlendFactor(uint32_t b) {
-  switch (b) {
-    case kBlendZero: return GL_ZERO;
-    case kBlendOne: return GL_ONE;
-    case kBlendSrcColor: return GL_SRC_COLOR;
-    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case kBlendSrcAlpha: return GL_SRC_ALPHA;
-    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendDestAlpha: return GL_DST_ALPHA;
-    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case kBlendDestColor: return GL_DST_COLOR;
-    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
-  }
-}
-
-GLenum BlendEquation(uint32_t op) {
-  switch (op) {
-    case kBlendOpSubtract: return GL_FUNC_SUBTRACT;
-    case kBlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case kBlendOpMin: return GL_MIN;
-    case kBlendOpMax: return GL_MAX;
-    default: return GL_FUNC_ADD;
-  }
-}
-
-GLint AddressMode(uint32_t mode) {
-  switch (mode) {
-    case kAddressMirror: return GL_MIRRORED_REPEAT;
-    case kAddressClamp: return GL_CLAMP_TO_EDGE;
-    case 4: return GL_CLAMP_TO_BORDER;
-    case 5: return GL_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
-  }
-}
-
-void ApplySampler(GpuDeviceState& s, uint32_t unit) {
-  const GpuSampler& sm = s.samplers[unit];
-  GLuint name = s.glSamplers[unit];
-  bool magLinear = sm.mag >= kTexFilterLinear, minLinear = sm.min >= kTexFilterLinear;
-  GLint min = minLinear ? GL_LINEAR : GL_NEAREST;
-  if (sm.mip == kTexFilterPoint) min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  if (sm.mip >= kTexFilterLinear) min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, min);
-  glSamplerParameteri(name, GL_TEXTURE_WRAP_S, AddressMode(sm.addressU));
-  glSamplerParameteri(name, GL_TEXTURE_WRAP_T, AddressMode(sm.addressV));
-  if (s.anisotropy) {
-    bool aniso = sm.mag >= kTexFilterAnisotropic || sm.min >= kTexFilterAnisotropic;
-    float amount = aniso ? static_cast<float>(sm.maxAnisotropy < 1 ? 1 : sm.maxAnisotropy) : 1.0f;
-    glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
-  }
-}
 
 uint32_t VertexCount(GpuPrimitive type, uint32_t count) {
   switch (type) {
@@ -165,19 +52,41 @@ uint32_t VertexCount(GpuPrimitive type, uint32_t count) {
   }
 }
 
-GLenum GlPrimitive(GpuPrimitive type) {
+// Strips and fans are queued as lists so that consecutive ones become one draw.
+GLenum GlListMode(GpuPrimitive type) {
   switch (type) {
     case kPrimPointList: return GL_POINTS;
-    case kPrimLineList: return GL_LINES;
-    case kPrimLineStrip: return GL_LINE_STRIP;
-    case kPrimTriangleList: return GL_TRIANGLES;
-    case kPrimTriangleStrip: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLE_FAN;
+    case kPrimLineList:
+    case kPrimLineStrip: return GL_LINES;
+    default: return GL_TRIANGLES;
   }
 }
 
-void Uniform4(GLint loc, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  glUniform4i(loc, static_cast<GLint>(a), static_cast<GLint>(b), static_cast<GLint>(c), static_cast<GLint>(d));
+uint32_t ListVertexCount(GpuPrimitive type, uint32_t count) {
+  switch (type) {
+    case kPrimPointList: return count;
+    case kPrimLineList:
+    case kPrimLineStrip: return count * 2;
+    default: return count * 3;
+  }
+}
+
+// Index in the client's vertices of the k-th vertex of the list form. Odd triangles of a strip
+// keep GL's own order for them, so that their facing is the strip's.
+uint32_t ListSource(GpuPrimitive type, uint32_t k) {
+  switch (type) {
+    case kPrimLineStrip: return k / 2 + (k & 1);
+    case kPrimTriangleStrip: {
+      uint32_t tri = k / 3, corner = k % 3;
+      if (corner == 2) return tri + 2;
+      return (tri & 1) ? tri + 1 - corner : tri + corner;
+    }
+    case kPrimTriangleFan: {
+      uint32_t tri = k / 3, corner = k % 3;
+      return corner == 0 ? 0 : tri + corner;
+    }
+    default: return k;
+  }
 }
 
 }  // namespace
@@ -222,41 +131,33 @@ GLuint GpuCompileProgram(const char* vertexSource, const char* fragmentSource) {
 bool GpuCreateDrawObjects() {
   GpuDeviceState& s = GpuState();
   s.drawGeneration = GpuGeneration();
-  s.ffProgram = GpuCompileProgram(kGpuVertexShaderSource, kFixedFunctionSource);
-  if (!s.ffProgram) return false;
-  glUseProgram(s.ffProgram);
-  glUniform1i(glGetUniformLocation(s.ffProgram, "uTex0"), 0);
-  glUniform1i(glGetUniformLocation(s.ffProgram, "uTex1"), 1);
-  gFf.target = glGetUniformLocation(s.ffProgram, "uTarget");
-  gFf.color0 = glGetUniformLocation(s.ffProgram, "uColor0");
-  gFf.alpha0 = glGetUniformLocation(s.ffProgram, "uAlpha0");
-  gFf.color1 = glGetUniformLocation(s.ffProgram, "uColor1");
-  gFf.alpha1 = glGetUniformLocation(s.ffProgram, "uAlpha1");
-  gFf.specular = glGetUniformLocation(s.ffProgram, "uSpecular");
-  gFf.factor = glGetUniformLocation(s.ffProgram, "uFactor");
-  glUseProgram(0);
+  GpuDeleteBatchObjects(false);
   glGenVertexArrays(1, &s.vao);
   glGenBuffers(1, &s.vbo);
-  glGenSamplers(static_cast<GLsizei>(kGpuSamplers), s.glSamplers.data());
   s.anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                  epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
-  return true;
+  // The common setup (a texture times the diffuse colour plus the specular) is made now, not at
+  // the first draw.
+  GpuDeviceState common = s;
+  common.stages[0] = GpuStage{kTopModulate, kTaTexture, kTaDiffuse, kTopModulate, kTaTexture, kTaDiffuse, 0};
+  common.stages[1] = GpuStage{kTopDisable, kTaTexture, kTaCurrent, kTopDisable, kTaTexture, kTaCurrent, 1};
+  common.specular = 1;
+  return GpuStageProgram(common, true, false) != 0;
 }
 
 void GpuDeleteDrawObjects() {
   GpuDeviceState& s = GpuState();
   // Names of a context that is gone (the window went before the device) are only forgotten:
   // deleted in another context they would take that context's objects.
-  if (s.drawGeneration == GpuGeneration() && GpuMakeCurrent()) {
-    if (s.ffProgram) glDeleteProgram(s.ffProgram);
+  bool live = s.drawGeneration == GpuGeneration() && GpuMakeCurrent();
+  GpuDeleteBatchObjects(live);
+  if (live) {
     if (s.vao) glDeleteVertexArrays(1, &s.vao);
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
-    if (s.glSamplers[0]) glDeleteSamplers(static_cast<GLsizei>(kGpuSamplers), s.glSamplers.data());
     if (s.frameFbo) glDeleteFramebuffers(1, &s.frameFbo);
     if (s.frameTexture) glDeleteTextures(1, &s.frameTexture);
   }
-  s.ffProgram = s.vao = s.vbo = s.frameFbo = s.frameTexture = 0;
-  s.glSamplers.fill(0);
+  s.vao = s.vbo = s.frameFbo = s.frameTexture = 0;
   s.frameWidth = s.frameHeight = 0;
 }
 
@@ -354,7 +255,12 @@ GpuResult GpuSetPixelShaderConstantF(uint32_t start, const float* values, uint32
   if (!s.device || !values || start >= kGpuConstants || count > kGpuConstants - start) {
     return kGpuErrInvalidCall;
   }
-  std::memcpy(s.constants.data() + start * 4, values, count * 4 * sizeof(float));
+  size_t bytes = count * 4 * sizeof(float);
+  if (std::memcmp(s.constants.data() + start * 4, values, bytes) == 0) return kGpuOk;
+  // The pending draw goes out with the constants it was queued with.
+  if (GpuPendingUsesShader(nullptr)) GpuFlushBatch();
+  std::memcpy(s.constants.data() + start * 4, values, bytes);
+  ++s.constantsVersion;
   return kGpuOk;
 }
 
@@ -365,120 +271,81 @@ GpuResult GpuDrawPrimitiveUp(GpuPrimitive type, uint32_t count, const void* vert
   if (!vertices || count > (1u << 20) || !(s.fvf & kFvfXyzRhw)) return kGpuErrInvalidCall;
   uint32_t n = VertexCount(type, count);
   if (n == 0) return kGpuErrInvalidCall;
-  // Field offsets of the vertex format.
-  uint32_t offset = 16, diffuse = 0, specular = 0, tex0 = 0, tex1 = 0;
-  if (s.fvf & kFvfDiffuse) diffuse = offset, offset += 4;
-  if (s.fvf & kFvfSpecular) specular = offset, offset += 4;
-  uint32_t texSets = (s.fvf & kFvfTex2) ? 2 : (s.fvf & kFvfTex1) ? 1 : 0;
-  if (texSets >= 1) tex0 = offset, offset += 8;
-  if (texSets >= 2) tex1 = offset, offset += 8;
-  if (stride < offset) return kGpuErrInvalidCall;
+  // The size of the vertex format's fields; the queue stores them packed.
+  uint32_t used = 16;
+  if (s.fvf & kFvfDiffuse) used += 4;
+  if (s.fvf & kFvfSpecular) used += 4;
+  used += (s.fvf & kFvfTex2) ? 16 : (s.fvf & kFvfTex1) ? 8 : 0;
+  if (stride < used) return kGpuErrInvalidCall;
   if (s.lost) return kGpuOk;
   if (!GpuMakeCurrent()) return kGpuErrInvalidCall;
 
   GpuTexture* target = s.renderTarget->texture;
   const GpuLevel& tl = target->levels[0];
-  GpuResetGlState();
-  glBindFramebuffer(GL_FRAMEBUFFER, GpuLevelFbo(target, 0));
-  glViewport(0, 0, static_cast<GLsizei>(tl.width), static_cast<GLsizei>(tl.height));
-  glEnable(GL_DEPTH_CLAMP);
-  if (s.cullMode == kCullCw || s.cullMode == kCullCcw) {
-    // y runs downwards in stored rows, so the program's clockwise is GL's counter-clockwise.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(s.cullMode == kCullCcw ? GL_BACK : GL_FRONT);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
-  if (s.alphaBlend) {
-    glEnable(GL_BLEND);
-    glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
-    glBlendEquation(BlendEquation(s.blendOp));
-  } else {
-    glDisable(GL_BLEND);
-  }
-
-  glBindVertexArray(s.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-  size_t bytes = static_cast<size_t>(n - 1) * stride + offset;
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
-  auto at = [](uint32_t off) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(off)); };
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), at(0));
-  if (s.fvf & kFvfDiffuse) {
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), at(diffuse));
-  } else {
-    glDisableVertexAttribArray(1);
-    glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
-  }
-  if (s.fvf & kFvfSpecular) {
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, static_cast<GLsizei>(stride), at(specular));
-  } else {
-    glDisableVertexAttribArray(2);
-    glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
-  }
-  for (uint32_t i = 0; i < 2; ++i) {
-    GLuint loc = 3 + i;
-    if (i < texSets) {
-      glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, 2, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), at(i == 0 ? tex0 : tex1));
-    } else {
-      glDisableVertexAttribArray(loc);
-      glVertexAttrib4f(loc, 0.0f, 0.0f, 0.0f, 1.0f);
-    }
-  }
-
-  uint32_t units = s.shader ? kGpuSamplers : 2;
-  for (uint32_t i = 0; i < units; ++i) {
+  GpuDrawKey key;
+  key.fbo = GpuLevelFbo(target, 0);
+  key.width = tl.width, key.height = tl.height;
+  key.alphaBlend = s.alphaBlend ? 1 : 0;
+  key.srcBlend = key.alphaBlend ? s.srcBlend : 0;
+  key.destBlend = key.alphaBlend ? s.destBlend : 0;
+  key.blendOp = key.alphaBlend ? s.blendOp : 0;
+  key.cullMode = s.cullMode == kCullCw || s.cullMode == kCullCcw ? s.cullMode : kCullNone;
+  key.fvf = s.fvf & (kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1 | kFvfTex2);
+  key.mode = GlListMode(type);
+  key.textures.fill(0);
+  key.samplers.fill(0);
+  key.arrayUnits = 0;
+  auto usable = [&](uint32_t i) -> GLuint {
     GpuTexture* t = s.textures[i];
-    bool usable = t && t->texture && t->generation == GpuGeneration();
-    glActiveTexture(GL_TEXTURE0 + i);
-    glBindTexture(GL_TEXTURE_2D, usable ? t->texture : 0);
-    ApplySampler(s, i);
-    glBindSampler(i, s.glSamplers[i]);
-  }
-  glActiveTexture(GL_TEXTURE0);
-
-  float targetSize[2] = {static_cast<float>(tl.width), static_cast<float>(tl.height)};
-  if (s.shader && s.shader->program && s.shader->generation == GpuGeneration()) {
-    glUseProgram(s.shader->program);
-    glUniform2fv(s.shader->targetLocation, 1, targetSize);
-    if (s.shader->constantsLocation >= 0) {
-      glUniform4fv(s.shader->constantsLocation, static_cast<GLsizei>(kGpuConstants), s.constants.data());
-    }
+    return t && t->texture && t->generation == GpuGeneration() ? t->texture : 0;
+  };
+  auto layered = [&](uint32_t i) { return usable(i) != 0 && s.textures[i]->page != nullptr; };
+  float layers[2] = {0.0f, 0.0f};
+  uint32_t packed = used;
+  GpuPixelShader* shader = s.shader && s.shader->program && s.shader->generation == GpuGeneration() ? s.shader : nullptr;
+  uint32_t units = 0;
+  if (shader) {
+    key.program = shader->program;
+    key.shaderProgram = 1;
+    key.constantsVersion = s.constantsVersion;
+    units = kGpuSamplers;
   } else {
-    glUseProgram(s.ffProgram);
-    glUniform2fv(gFf.target, 1, targetSize);
-    auto bound = [&](uint32_t i) -> uint32_t {
-      GpuTexture* t = s.textures[i];
-      return t && t->texture && t->generation == GpuGeneration() ? 1 : 0;
-    };
-    const GpuStage& s0 = s.stages[0];
-    const GpuStage& s1 = s.stages[1];
-    Uniform4(gFf.color0, s0.colorOp, s0.colorArg1, s0.colorArg2, bound(0));
-    Uniform4(gFf.alpha0, s0.alphaOp, s0.alphaArg1, s0.alphaArg2, s0.texCoordIndex);
-    Uniform4(gFf.color1, s1.colorOp, s1.colorArg1, s1.colorArg2, bound(1));
-    Uniform4(gFf.alpha1, s1.alphaOp, s1.alphaArg1, s1.alphaArg2, s1.texCoordIndex);
-    glUniform1i(gFf.specular, s.specular ? 1 : 0);
-    glUniform4f(gFf.factor, 1.0f, 1.0f, 1.0f, 1.0f);
+    // A texture only counts where its stage reads it.
+    bool stage0 = s.stages[0].colorOp != kTopDisable;
+    bool stage1 = stage0 && s.stages[1].colorOp != kTopDisable;
+    bool array0 = stage0 && layered(0), array1 = stage1 && layered(1);
+    key.program = GpuStageProgram(s, stage0 && usable(0) != 0, stage1 && usable(1) != 0, array0, array1);
+    if (!key.program) return kGpuErrInvalidCall;
+    key.shaderProgram = 0;
+    key.constantsVersion = 0;
+    units = stage1 ? 2 : stage0 ? 1 : 0;
+    // The layers of array textures go with every vertex, so that draws from different layers of
+    // one page queue together.
+    key.arrayUnits = (array0 ? 1u : 0u) | (array1 ? 2u : 0u);
+    if (array0 || array1) {
+      key.fvf |= kGpuFvfLayers;
+      packed = used + 8;
+      if (array0) layers[0] = static_cast<float>(s.textures[0]->layer);
+      if (array1) layers[1] = static_cast<float>(s.textures[1]->layer);
+    }
   }
-  glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(n));
-
-  glUseProgram(0);
   for (uint32_t i = 0; i < units; ++i) {
-    glActiveTexture(GL_TEXTURE0 + i);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindSampler(i, 0);
+    // Pixel shaders sample 2D textures: a layer is given to them as its 2D copy.
+    key.textures[i] = shader && layered(i) ? GpuPlainTexture(s.textures[i]) : usable(i);
+    if (!shader && layered(i) && !(key.arrayUnits & (1u << i))) key.textures[i] = 0;
+    if (key.textures[i]) key.samplers[i] = GpuSamplerObject(s.samplers[i]);
   }
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_CLAMP);
+
+  uint32_t listCount = ListVertexCount(type, count);
+  uint8_t* out = GpuQueueVertices(key, shader, listCount, packed);
+  const uint8_t* in = static_cast<const uint8_t*>(vertices);
+  bool list = type == kPrimPointList || type == kPrimLineList || type == kPrimTriangleList;
+  for (uint32_t k = 0; k < listCount; ++k) {
+    uint8_t* o = out + static_cast<size_t>(k) * packed;
+    std::memcpy(o, in + static_cast<size_t>(list ? k : ListSource(type, k)) * stride, used);
+    if (packed != used) std::memcpy(o + used, layers, 8);
+  }
+  GpuRecordQueued(key.fvf, key.mode, out, listCount, packed);
   return kGpuOk;
 }
 

@@ -21,13 +21,21 @@ struct GpuLevel {
   uint32_t lockFlags = 0;
 };
 
+struct GpuLayerPage;
+
 struct GpuTexture {
   int refs = 1;
   uint32_t generation = 0;  // GL context generation the names belong to
   GpuFormat format = kFormatUnknown;
   uint32_t usage = 0;
   GpuPool pool = kPoolManaged;
-  GLuint texture = 0;  // 0 for system-memory textures
+  GLuint texture = 0;  // 0 for system-memory textures; the page's array texture when layered
+  // Small single-level textures live as one layer of an array texture shared by every texture of
+  // their size, so that draws from different ones still queue into one GL draw.
+  GpuLayerPage* page = nullptr;
+  uint32_t layer = 0;
+  GLuint plain = 0;        // a 2D copy of the layer for pixel shaders, made when one samples it
+  bool plainStale = true;
   std::vector<GpuLevel> levels;
   std::vector<GpuSurface*> surfaces;  // cached level surfaces (weak)
 };
@@ -45,6 +53,9 @@ struct GpuPixelShader {
   GLint constantsLocation = -1;
   GLint targetLocation = -1;
   std::array<GLint, 16> samplerLocations{};
+  // What the program's uniforms hold now, so that they are set only when they change.
+  uint32_t constantsVersion = 0xFFFFFFFFu;
+  uint32_t targetWidth = 0, targetHeight = 0;
 };
 
 constexpr uint32_t kGpuStages = 8;
@@ -86,10 +97,10 @@ struct GpuDeviceState {
   uint32_t fvf = 0;
   GpuPixelShader* shader = nullptr;  // holds a reference
   std::array<float, kGpuConstants * 4> constants{};
+  uint32_t constantsVersion = 0;  // counts the changes of `constants`
   // GL objects of the device.
   uint32_t drawGeneration = 0;  // the GL context generation of the names below
-  GLuint ffProgram = 0, vao = 0, vbo = 0;
-  std::array<GLuint, kGpuSamplers> glSamplers{};
+  GLuint vao = 0, vbo = 0;
   GLuint frameTexture = 0, frameFbo = 0;  // the last presented window picture
   int frameWidth = 0, frameHeight = 0;
   bool framePresented = false;
@@ -118,7 +129,13 @@ GLuint GpuLevelFbo(GpuTexture* t, uint32_t level);
 void GpuUploadLevel(GpuTexture* t, uint32_t level);
 // Brings the CPU copy of a render-target level up to date with what was drawn into it.
 void GpuSyncLevelFromGl(GpuTexture* t, uint32_t level);
+// Gives the level a CPU copy holding its current pixels (read from GL when it had none).
 void GpuEnsureCpu(GpuTexture* t, uint32_t level);
+bool GpuHasCpuCopy(const GpuTexture* t, uint32_t level);
+// The name to bind as a 2D texture: the texture itself, or the fresh 2D copy of its layer.
+GLuint GpuPlainTexture(GpuTexture* t);
+// Uploads B, G, R, A pixels into a rectangle of the level (the CPU copy, if any, is the caller's).
+void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* bgra);
 
 // GL helpers.
 void GpuResetGlState();
@@ -127,5 +144,50 @@ extern const char* const kGpuVertexShaderSource;
 void GpuDeleteDrawObjects();
 bool GpuCreateDrawObjects();
 void GpuDrawFrameToWindow();
+
+// Submission (gpu_batch.cpp). Draws are queued while their state stays the same; the GL state
+// the device last set is kept in a shadow so that a draw sets only what differs.
+// The state of one queued draw, as GL sees it.
+struct GpuDrawKey {
+  GLuint fbo, width, height;
+  uint32_t alphaBlend, srcBlend, destBlend, blendOp, cullMode;
+  uint32_t fvf, mode;  // the vertex format; GL_TRIANGLES, GL_LINES or GL_POINTS
+  GLuint program;
+  uint32_t shaderProgram;     // 1: a pixel shader's program (constants and 16 units)
+  uint32_t constantsVersion;  // of a pixel shader's program
+  uint32_t arrayUnits;        // bit i: unit i's texture is an array texture
+  std::array<GLuint, kGpuSamplers> textures;
+  std::array<GLuint, kGpuSamplers> samplers;
+};
+// The fixed-function program of the current texture stages (made on first use of a setup);
+// arrayN: stage N's texture is a layer of an array texture.
+GLuint GpuStageProgram(const GpuDeviceState& s, bool bound0, bool bound1, bool array0 = false, bool array1 = false);
+// A vertex-format bit of the queue only: two floats (the layers of units 0 and 1) follow each
+// vertex.
+constexpr uint32_t kGpuFvfLayers = 0x40000000u;
+// A sampler object of the sampler's settings (made on first use of the settings).
+GLuint GpuSamplerObject(const GpuSampler& sampler);
+// Queues room for `count` vertices in list order (`vertexBytes` each) under `key`: appended to the
+// last queued draw when its state is the same, else a new queued draw. The queue is sent first
+// when it is full.
+uint8_t* GpuQueueVertices(const GpuDrawKey& key, GpuPixelShader* shader, uint32_t count, uint32_t vertexBytes);
+// True when a queued draw uses `shader` (null: any pixel shader).
+bool GpuPendingUsesShader(const GpuPixelShader* shader);
+// Keeps queued triangles while the measuring aid records them.
+void GpuRecordQueued(uint32_t fvf, GLenum mode, const uint8_t* packed, uint32_t count, uint32_t vertexBytes);
+// Sends the queued draws to GL.
+void GpuFlushBatch();
+// Forgets the queued draws (the device is lost or going).
+void GpuDropBatch();
+// The GL state was changed behind the shadow: the next draw sets all of its state again.
+void GpuForgetGlState();
+// Before GL work of the device other than drawing (clear, copies, uploads, read-back, present):
+// the pending draw is issued and the shadow forgotten.
+inline void GpuBeginGlWork() {
+  GpuFlushBatch();
+  GpuForgetGlState();
+}
+// Frees the submission's GL objects (programs, samplers, the stream buffer's state).
+void GpuDeleteBatchObjects(bool deleteNames);
 
 }  // namespace plat

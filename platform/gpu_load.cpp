@@ -77,9 +77,20 @@ GpuResult StorePixels(GpuSurface* dst, const Rect* dstRect, const std::vector<ui
       return kGpuErrOutOfMemory;
     }
   }
+  uint32_t bytes = GpuFormatBytes(t->format);
+  if (!(t->usage & kUsageRenderTarget) && t->pool != kPoolSystemMem && !GpuHasCpuCopy(t, dst->level)) {
+    // No CPU copy to keep: the rectangle goes up alone, as the format stores it.
+    std::vector<uint8_t> row(static_cast<size_t>(dw) * bytes);
+    for (uint32_t y = 0; y < dh; ++y) {
+      uint8_t* line = out.data() + static_cast<size_t>(y) * dw * 4;
+      GpuEncodeRow(t->format, line, row.data(), dw);
+      GpuDecodeRow(t->format, row.data(), line, dw);
+    }
+    GpuUploadRect(t, dst->level, d, out.data());
+    return kGpuOk;
+  }
   if (t->usage & kUsageRenderTarget) GpuSyncLevelFromGl(t, dst->level);
   GpuEnsureCpu(t, dst->level);
-  uint32_t bytes = GpuFormatBytes(t->format);
   for (uint32_t y = 0; y < dh; ++y) {
     GpuEncodeRow(t->format, out.data() + static_cast<size_t>(y) * dw * 4,
                  l.cpu.data() + (static_cast<size_t>(d.top + y) * l.width + d.left) * bytes, dw);

@@ -19,6 +19,7 @@ GpuResult GpuCreatePixelShader(const uint32_t* code, uint32_t tokenCount, GpuPix
     return kGpuErrInvalidCall;
   }
   std::string glsl = ShaderToGlsl(program);
+  GpuBeginGlWork();
   GLuint name = GpuCompileProgram(kGpuVertexShaderSource, glsl.c_str());
   if (!name) return kGpuErrInvalidCall;
   auto* shader = new GpuPixelShader;
@@ -42,6 +43,7 @@ GpuResult GpuCreatePixelShader(const uint32_t* code, uint32_t tokenCount, GpuPix
 void GpuRelease(GpuPixelShader* shader) {
   if (!shader || --shader->refs > 0) return;
   if (shader->program && shader->generation == GpuGeneration() && GpuMakeCurrent()) {
+    GpuBeginGlWork();
     glDeleteProgram(shader->program);
   }
   delete shader;

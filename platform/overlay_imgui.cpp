@@ -6,6 +6,11 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cstdio>
 #include <set>
@@ -25,6 +30,8 @@ struct OverlayState {
   bool failed = false;     // tried on this window and could not start
   bool interactive = false;
   bool fontDirty = false;
+  bool fontBuilt = false;   // the atlas is made at the first frame that shows the overlay
+  bool fontSearched = false;
   bool haveFontFile = false;
   std::string fontPath;
   int fontIndex = 0;
@@ -33,13 +40,20 @@ struct OverlayState {
 };
 OverlayState gOverlay;
 
+// The atlas holds Latin-1 and the characters the menu bar and the boxes have asked for, not the
+// whole Japanese range: a few dozen glyphs instead of some six thousand.
 void BuildFont() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  if (!gOverlay.fontSearched) {
+    gOverlay.fontSearched = true;
+    gOverlay.haveFontFile = FindJapaneseFont(&gOverlay.fontPath, &gOverlay.fontIndex);
+    if (!gOverlay.haveFontFile) std::fprintf(stderr, "overlay: no Japanese font found\n");
+  }
+  gOverlay.fontBuilt = true;
   if (gOverlay.haveFontFile) {
     ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
-    builder.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
     for (ImWchar c : gOverlay.extraChars) builder.AddChar(c);
     gOverlay.ranges.clear();
     builder.BuildRanges(&gOverlay.ranges);
@@ -49,10 +63,25 @@ void BuildFont() {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    if (io.Fonts->AddFontFromFileTTF(gOverlay.fontPath.c_str(), kFontSize, &config, gOverlay.ranges.Data)) {
-      io.Fonts->Build();
-      return;
+    // The font file is mapped, not read: a CJK collection is tens of megabytes of which the
+    // few glyphs of the atlas touch a small part. It is let go once the glyphs are in the atlas;
+    // a rebuild maps it again.
+    config.FontDataOwnedByAtlas = false;
+    int fd = open(gOverlay.fontPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (int64_t{1} << 31)) {
+      data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     }
+    if (fd >= 0) close(fd);
+    bool built = data != MAP_FAILED &&
+                 io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(st.st_size), kFontSize, &config,
+                                                gOverlay.ranges.Data) != nullptr &&
+                 io.Fonts->Build();
+    io.Fonts->ClearInputData();
+    if (data != MAP_FAILED) munmap(data, static_cast<size_t>(st.st_size));
+    if (built) return;
+    io.Fonts->Clear();
     std::fprintf(stderr, "overlay: cannot load the font %s\n", gOverlay.fontPath.c_str());
     gOverlay.haveFontFile = false;
   }
@@ -98,12 +127,8 @@ bool Start() {
     gOverlay.failed = true;
     return false;
   }
-  if (!gOverlay.haveFontFile) {
-    gOverlay.haveFontFile = FindJapaneseFont(&gOverlay.fontPath, &gOverlay.fontIndex);
-    if (!gOverlay.haveFontFile) std::fprintf(stderr, "overlay: no Japanese font found\n");
-  }
-  BuildFont();
   gOverlay.fontDirty = false;
+  gOverlay.fontBuilt = false;
   gOverlay.started = true;
   return true;
 }
@@ -114,7 +139,11 @@ bool OverlayReady() { return Start(); }
 
 bool OverlayBeginFrame() {
   if (!Start()) return false;
-  if (gOverlay.fontDirty) {
+  if (!gOverlay.fontBuilt) {
+    // First frame: the backend makes the font texture from this atlas at its first new frame.
+    BuildFont();
+    gOverlay.fontDirty = false;
+  } else if (gOverlay.fontDirty) {
     gOverlay.fontDirty = false;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     BuildFont();
@@ -152,6 +181,7 @@ void OverlayShutdown() {
   gOverlay.started = false;
   gOverlay.failed = false;
   gOverlay.interactive = false;
+  gOverlay.fontBuilt = false;
 }
 
 void OverlayFeedEvent(const SDL_Event& e) {
@@ -177,7 +207,9 @@ void OverlaySetInteractive(bool interactive) {
 }
 
 void OverlayRequireText(std::string_view utf8) {
-  ImFont* font = gOverlay.started ? ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0] : nullptr;
+  ImFont* font = gOverlay.started && gOverlay.fontBuilt && !ImGui::GetIO().Fonts->Fonts.empty()
+                     ? ImGui::GetIO().Fonts->Fonts[0]
+                     : nullptr;
   size_t i = 0;
   while (i < utf8.size()) {
     unsigned c = static_cast<unsigned char>(utf8[i]);
@@ -202,7 +234,7 @@ void OverlayRequireText(std::string_view utf8) {
     i += len;
     ImWchar wc = static_cast<ImWchar>(cp);
     if (font && font->FindGlyphNoFallback(wc)) continue;
-    if (gOverlay.extraChars.insert(wc).second && gOverlay.started) gOverlay.fontDirty = true;
+    if (gOverlay.extraChars.insert(wc).second && gOverlay.started && gOverlay.fontBuilt) gOverlay.fontDirty = true;
   }
 }
 

@@ -73,6 +73,18 @@ float TopLevelWidth(const std::string& label) {
 
 }  // namespace
 
+void RequireMenuBarText(const Menu* menu) {
+  if (!IsLiveMenu(menu)) return;
+  int count = MenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    MenuItemView item = MenuItemAt(menu, i);
+    if (item.flags & MF_SEPARATOR) continue;
+    // '&' and the tab are plain ASCII: the raw label needs the same glyphs as the shown one.
+    if (item.labelUtf8) OverlayRequireText(*item.labelUtf8);
+    if ((item.flags & MF_POPUP) && item.sub) RequireMenuBarText(item.sub);
+  }
+}
+
 MenuBarResult DrawMenuBarOverlay(Menu* menu) {
   MenuBarResult result;
   if (!IsLiveMenu(menu) || !ImGui::BeginMainMenuBar()) return result;

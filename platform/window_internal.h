@@ -119,6 +119,9 @@ struct MenuBarResult {
   uint32_t chosenId = 0;    // an item chosen this frame
 };
 MenuBarResult DrawMenuBarOverlay(Menu* menu);
+// Hands every label of the menu and its sub-menus to the overlay's font before a frame is drawn,
+// so that the glyphs are there when the bar first shows.
+void RequireMenuBarText(const Menu* menu);
 // The modal menu loop, entered when a click lands on the bar: WM_MENUSELECT when a menu opens,
 // WM_COMMAND posted to target for the chosen item.
 void RunMenuLoop(Window* target);

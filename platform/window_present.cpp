@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gpu_internal.h"
 #include "platform/overlay_imgui.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -15,6 +16,12 @@ namespace {
 // The normal overlay: the windowed menu bar, or the full-screen band while it is shown. Both are
 // display only here; clicks on them open the menu loop (window_events.cpp).
 bool WantsOverlay() { return MenuBarHeightOf(gWs.real) > 0 || OverlayBandWindow() != nullptr; }
+
+// The labels of every bar the overlay may draw, before its frame starts.
+void RequireBarTexts() {
+  if (gWs.real && gWs.real->menu) RequireMenuBarText(gWs.real->menu);
+  if (Window* band = OverlayBandWindow()) RequireMenuBarText(band->menu);
+}
 
 void DrawNormalOverlay() {
   Window* bar = MenuBarHeightOf(gWs.real) > 0 ? gWs.real : OverlayBandWindow();
@@ -81,11 +88,13 @@ void SetRedrawLastFrameHook(std::function<void()> redraw) { gWs.redrawHook = std
 void RepaintWindow(const std::function<void()>& drawOverlay, bool swap) {
   if (!gWs.sdl || !gWs.gl) return;
   SDL_GL_MakeCurrent(gWs.sdl, gWs.gl);
+  GpuFlushBatch();  // the device's queued draws go out under the state they were queued with
   {
     GlStateSave save;
     ClearBlack();
   }
   if (gWs.redrawHook) gWs.redrawHook();
+  RequireBarTexts();
   {
     GlStateSave save;
     if (drawOverlay) {
@@ -99,11 +108,15 @@ void RepaintWindow(const std::function<void()>& drawOverlay, bool swap) {
     }
   }
   if (swap) SDL_GL_SwapWindow(gWs.sdl);
+  // The overlay used the context: the device sets its own state again at its next draw. A box
+  // raised in the middle of a frame leaves that frame's drawing as it was.
+  GpuForgetGlState();
 }
 
 void PresentWindow() {
   if (!gWs.sdl || !gWs.gl) return;
   SDL_GL_MakeCurrent(gWs.sdl, gWs.gl);
+  if (WantsOverlay()) RequireBarTexts();
   {
     GlStateSave save;
     if (WantsOverlay() && OverlayBeginFrame()) {
@@ -115,6 +128,7 @@ void PresentWindow() {
   OnFrameReadyToSwap(frame);
   SDL_GL_SwapWindow(gWs.sdl);
   OnFramePresented(frame);
+  GpuForgetGlState();
 }
 
 void PresentBlackFrame() {
@@ -144,6 +158,7 @@ bool ReadBackWindow(std::vector<uint8_t>* rgba, int* width, int* height) {
     std::memcpy(rgba->data() + static_cast<size_t>(y) * row,
                 bottomUp.data() + static_cast<size_t>(h - 1 - y) * row, row);
   }
+  GpuForgetGlState();
   // The window has no alpha channel: what is shown is opaque.
   for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
   if (width) *width = w;

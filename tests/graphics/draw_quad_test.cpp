@@ -250,6 +250,29 @@ TEST_F(TwoTextureTest, SecondTextureMixesThroughOurShader) {
   EXPECT_EQ(Pixel(12, 12), 0u);
 }
 
+TEST_F(TwoTextureTest, SecondSamplerStaysPointAndWrapWhateverTheFilterMode) {
+  WriteText(dir_ / "gcn/second.psh", "ps_1_1\ntex t0\ntex t1\nmov r0, t1\n");
+  ASSERT_EQ(LoadPixelShader(3, "second.psh"), 1);
+  ASSERT_EQ(LoadPicture(1, "a.tga", 16, 16, std::vector<uint32_t>(256, 0xFF808080u), 0, 1), 1);
+  const uint32_t columns[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  ASSERT_EQ(LoadPicture(2, "b.tga", 16, 16, Picture(16, 16, [&](int32_t x, int32_t) { return columns[x / 4]; }), 0, 1),
+            1);
+  // The source runs over twice the first texture's width: u goes from 0 to 2, a texel a pixel.
+  CreateTextureObject(1, 1, 0, 1);
+  SetObjectRect(1, 10, 10, 0, 0, 32, 4);
+  SetObjectBlendMode(1, 0);
+  SetObjectTexturePair(1, 2, 0);
+  SetObjectShader(1, 0.0f, 3);
+  for (int32_t filter : {0, 1, 2}) {
+    SetObjectFilter(1, filter);
+    ASSERT_EQ(Render(), 1);
+    // Sharp bands, and the picture repeated from u = 1 on.
+    for (int32_t x = 0; x < 32; ++x) {
+      EXPECT_EQ(Pixel(10 + x, 11), columns[(x % 16) / 4] & 0xFFFFFFu) << "filter " << filter << ", x " << x;
+    }
+  }
+}
+
 TEST_F(TwoTextureTest, MakeOpaqueDropsTheSecondTextureAndFillsAlpha) {
   ASSERT_EQ(LoadPicture(1, "a.tga", 16, 16, std::vector<uint32_t>(256, 0x20FF0000u), 1, 1), 1);
   CreateTextureObject(1, 1, 0, 1);
