@@ -140,6 +140,36 @@ TEST_F(CommandsTest, EachRowTakesItsArgumentsInOrderAndWaitsByItsShape) {
   EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : plat::Cp932ToUtf8(Boxes()[0]));
 }
 
+TEST_F(CommandsTest, WindowCommandsTakeTheirArgumentsInOrder) {
+  const std::vector<Row> rows = {
+      {"14 OpenMessageWindow: speaker a0, frames a1, zoom a2; the script goes on next frame",
+       " int 2\n int 10\n int 1\n call AVG_OpenMessageWindow",
+       [] {
+         return gMessageWindow.open == 1 && gMessageWindow.speakerId == 2 && gMessageWindow.zoom == 1 &&
+                gMessageWindow.animFrames == 10;
+       },
+       2},
+      {"15 CloseMessageWindow: frames a0, zoom a1",
+       " int -1\n int 0\n int 0\n call AVG_OpenMessageWindow\n int 7\n int 1\n call AVG_CloseMessageWindow",
+       [] { return gMessageWindow.state == kWindowShutting && gMessageWindow.animFrames == 7 && gMessageWindow.zoom == 1; },
+       3},
+      {"16 SetSpeaker with an integer opens the window with that speaker", " int 3\n call AVG_SetSpeaker",
+       [] { return gMessageWindow.open == 1 && gMessageWindow.speakerId == 3; }, 2},
+      {"95 SetSpeakerEx with a name sets the plate's name", " str \"Kai\"\n int 4\n call AVG_SetSpeakerEx",
+       [] { return gMessageWindow.open == 1 && std::strcmp(gMessageWindow.speakerName, "Kai") == 0; }, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CloseMessageWindow(0, 0);
+    ClearMessageState();
+    Play(row.body);
+    EXPECT_EQ(FramesUntilDone(), row.frames);
+    EXPECT_TRUE(row.effect());
+    DestroyGameScript();
+  }
+  CloseMessageWindow(0, 0);
+}
+
 TEST_F(CommandsTest, ShowChoicesHoldsMinusOneUntilAPickThenGivesItsIndex) {
   PutBackground(1, 0x404040);  // "sys_00200.tga" stands in for the choice's frame picture
   std::filesystem::copy_file(dir_ / "bak/B000010.tga", dir_ / "gcn/sys_00200.tga");
