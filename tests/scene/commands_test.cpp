@@ -49,6 +49,7 @@ class CommandsTest : public StageTest {
     BindGameCommands();
     PutBackground(10, 0x2040A0);
     PutChara("ca", 1, 200, 400, 0x30C030);
+    PutChara("ca", 2, 200, 400, 0xC03030);
   }
   void TearDown() override {
     DestroyGameScript();
@@ -105,6 +106,11 @@ TEST_F(CommandsTest, EachRowTakesItsArgumentsInOrderAndWaitsByItsShape) {
       {"26 ShowChara with kind 3 returns at once",
        " int 0\n int 1\n int 1\n int 0\n int 3\n int 0\n int 255\n int 128\n call AVG_ShowChara",
        [] { return CharaExists(0); }, 1},
+      {"26 ShowChara over a shown character with kind 0 cross-fades the whole scene",
+       " int 1\n int 1\n int 0\n int 1\n int 0\n int 0\n int 0\n float 1280.0\n float 720.0\n call AVG_ShowBackground\n"
+       " int 0\n int 1\n int 1\n int 0\n int 255\n int 128\n call AVG_ShowCharaNoWait\n"
+       " int 0\n int 2\n int 1\n int 0\n int 0\n int 12\n int 255\n int 128\n call AVG_ShowChara",
+       [] { return gCharaSlots[FindCharaSlot(0)].pose == 2 && !IsBgTransitionBusy(); }, -2},
       {"27 ShowCharaNoWait: a float x is an offset",
        " int 0\n int 1\n float 12.5\n int 0\n int 255\n int 128\n call AVG_ShowCharaNoWait",
        [] {
@@ -138,6 +144,21 @@ TEST_F(CommandsTest, EachRowTakesItsArgumentsInOrderAndWaitsByItsShape) {
     DestroyGameScript();
   }
   EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : plat::Cp932ToUtf8(Boxes()[0]));
+}
+
+TEST_F(CommandsTest, ShowCharaKeepsItsCrossFadePathInTheCallBlock) {
+  Play(" int 1\n int 1\n int 0\n int 1\n int 0\n int 0\n int 0\n float 1280.0\n float 720.0\n call AVG_ShowBackground\n"
+       " int 0\n int 1\n int 1\n int 0\n int 255\n int 128\n call AVG_ShowCharaNoWait\n"
+       " int 0\n int 2\n int 1\n int 0\n int 0\n int 30\n int 255\n int 128\n call AVG_ShowChara");
+  for (int n = 0; n < 6; ++n) {
+    RunScript(gScriptVm);
+    Step();
+  }
+  ASSERT_TRUE(IsFullRenderMode());
+  EXPECT_EQ(gScriptVm->call.again, 1u);
+  EXPECT_EQ(gScriptVm->call.firstDone, 2u);  // the cross-fade path: waits on the scene's transition
+  EXPECT_NE(IsBgTransitionBusy(), 0);
+  EXPECT_EQ(gCharaSlots[FindCharaSlot(0)].pose, 2u);  // the new image at once
 }
 
 TEST_F(CommandsTest, WindowCommandsTakeTheirArgumentsInOrder) {
