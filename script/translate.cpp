@@ -48,6 +48,7 @@ enum class Op : uint8_t {
   kLocalImm,      // lref a; int b; op []; int d; op c (a binary operator)
   kLocalImmTest,  // the same, then the test `test`
   kLocalCallDrop, // lref a; int b; op []; call c; op discard
+  kExpr,          // a straight run of integer statements, perhaps with a goto or a test (a: its index)
   kOpCount,
 };
 
@@ -69,10 +70,66 @@ enum : uint32_t {
 
 }  // namespace
 
+namespace {
+
+// One step of a translated run: d = a `code` b over registers, integer local elements and
+// constants (selectors 0, 1, 2); code 0 copies a.
+struct MicroOp {
+  uint8_t code;
+  uint8_t aSel, bSel, dSel;
+  uint16_t a, b, d;
+};
+
+// A stack slot as the run leaves it, at offset `off` above the top the run starts from; with reg
+// set, its integer comes from that register.
+struct SlotImage {
+  uint8_t off;
+  int8_t reg;
+  ScriptValue v;
+  const int32_t* value;  // the register, once the translation is complete
+};
+
+// A micro operation ready to run: its operands and destination as addresses (the program's
+// registers and constants, the machine's local elements); `code` 23 ends a run.
+struct MicroRun {
+  const int32_t* a;
+  const int32_t* b;
+  int32_t* d;
+  uint32_t code;
+};
+inline constexpr uint8_t kMicroEnd = 23;
+
+// A straight run of word-code instructions done in registers: the locals changed by its micro
+// operations, the stack slots it touched set to what the instructions would leave in them.
+struct Expr {
+  uint32_t microFirst = 0, microCount = 0;
+  uint32_t slotFirst = 0, slotCount = 0;
+  uint32_t maxOff = 0;     // highest slot offset touched
+  int32_t depth = 0;       // the top's change
+  // Offsets where no block may end for the run to go at once: lo .. lo + len (at most three).
+  uint32_t guardLo[3] = {0, 0, 0}, guardLen[3] = {0, 0, 0};
+  uint32_t guards = 0;
+  uint32_t next = 0;       // where execution goes on (without a test; with one, when it holds)
+  uint8_t opcode = 0;      // the last opcode word run
+  Op test = Op::kInterpret;  // a test that ends the run, taking its value from testSel/testIdx
+  uint8_t testSel = 0;
+  uint16_t testIdx = 0;
+  const int32_t* testValue = nullptr;  // once the translation is complete
+};
+
+}  // namespace
+
 struct ScriptProgram {
   const uint8_t* code = nullptr;
   uint32_t codeSize = 0;
   std::vector<Insn> insns;  // one per whole word of the code, and the end
+  std::vector<Expr> exprs;
+  std::vector<MicroOp> micro;
+  std::vector<SlotImage> slots;
+  std::vector<int32_t> consts;
+  std::vector<MicroRun> run;  // the micro operations as addresses, each run ended by kMicroEnd
+  int32_t regs[32] = {};      // a run's registers (a run never calls out, so one set serves)
+  const ScriptVM* owner = nullptr;
 };
 
 namespace {
@@ -322,9 +379,205 @@ Insn Fuse(const std::vector<Insn>& base, uint32_t w) {
   }
 }
 
+namespace {
+
+// Builds the register form of the straight run that starts at word w; the code bytes it covers
+// (gotos taken included), or 0 when there is no run of at least two instructions.
+uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, Expr* out) {
+  struct Sym {
+    uint8_t sel;  // 0 register, 1 local element, 2 constant
+    uint16_t idx;
+    bool plain() const { return sel != 1; }
+  };
+  constexpr int kMaxSlots = 24, kMaxMicro = 24, kMaxRegs = 32;
+  Sym stack[kMaxSlots + 2];
+  int d = 0;  // entries above the starting top
+  SlotImage slot[kMaxSlots + 3];
+  bool touched[kMaxSlots + 3] = {};
+  std::vector<MicroOp> micro;
+  std::vector<int32_t> consts;
+  int regs = 0;
+  uint32_t covered = 0, steps = 0;
+  uint32_t at = w;           // the word being looked at
+  uint32_t segStart = w * 4;  // where the current straight stretch began
+  bool firstSeg = true;
+  Expr e;
+  auto set = [&](int off, ScriptValue v, int reg) {
+    slot[off] = SlotImage{static_cast<uint8_t>(off), static_cast<int8_t>(reg), v, nullptr};
+    touched[off] = true;
+    if (static_cast<uint32_t>(off) > e.maxOff) e.maxOff = static_cast<uint32_t>(off);
+  };
+  const ScriptValue zero{0, 0, nullptr, 0.0f, 0};
+  auto constant = [&](int32_t k) {
+    consts.push_back(k);
+    return Sym{2, static_cast<uint16_t>(p->consts.size() + consts.size() - 1)};
+  };
+  // The slot a popped entry leaves: a plain value's slot is cleared, a reference stays.
+  auto pop = [&]() {
+    if (stack[d].plain()) set(d, zero, -1);
+    --d;
+  };
+  auto guard = [&](uint32_t lo, uint32_t hi) {  // no block may end in lo .. hi - 1
+    if (hi <= lo) return true;
+    if (e.guards == 3) return false;
+    e.guardLo[e.guards] = lo;
+    e.guardLen[e.guards] = hi - lo - 1;
+    ++e.guards;
+    return true;
+  };
+  uint32_t gotos = 0;
+  Expr best;
+  uint32_t bestCovered = 0;
+  size_t bestMicro = 0, bestConsts = 0;
+  SlotImage bestSlot[kMaxSlots + 3];
+  bool bestTouched[kMaxSlots + 3] = {};
+  auto keep = [&](uint32_t next, uint8_t opcode) {
+    // The run so far is a complete form: remember it.
+    if (steps < 2) return;
+    Expr c = e;
+    if (!guard(segStart + (firstSeg ? 1 : 0), next)) {
+      e = c;
+      return;
+    }
+    best = e;
+    e = c;
+    best.next = next;
+    best.opcode = opcode;
+    best.depth = d;
+    bestCovered = covered;
+    bestMicro = micro.size();
+    bestConsts = consts.size();
+    std::memcpy(bestSlot, slot, sizeof(slot));
+    std::memcpy(bestTouched, touched, sizeof(touched));
+  };
+  while (at < base.size() && steps < 40) {
+    const Insn& in = base[at];
+    const uint32_t nextAt = at + in.bytes / 4;
+    if (micro.size() >= kMaxMicro || regs >= kMaxRegs - 2) break;
+    switch (in.op) {
+      case Op::kLocalElem:
+        if (static_cast<uint32_t>(in.a) >= static_cast<uint32_t>(kScriptLocalArrays) ||
+            static_cast<uint32_t>(in.b) >= static_cast<uint32_t>(kScriptLocalElems) || d + 2 > kMaxSlots)
+          goto done;
+        set(d + 1, ScriptValue{kValLocalRef, in.b, nullptr, 0.0f, in.a}, -1);
+        set(d + 2, zero, -1);
+        stack[++d] = Sym{1, static_cast<uint16_t>(in.a * kScriptLocalElems + in.b)};
+        break;
+      case Op::kPushInt:
+        if (in.a != kTypeInt || d + 1 > kMaxSlots) goto done;
+        set(d + 1, ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, in.b}, -1);
+        stack[++d] = constant(in.b);
+        break;
+      case Op::kImmBinary: {
+        const uint32_t c = static_cast<uint32_t>(in.a);
+        if (d < 1 || d + 1 > kMaxSlots || ((c == kOpDiv || c == kOpMod) && in.b == 0)) goto done;
+        set(d + 1, zero, -1);
+        const Sym k = constant(in.b);
+        const int r = regs++;
+        micro.push_back(MicroOp{static_cast<uint8_t>(c), stack[d].sel, k.sel, 0, stack[d].idx, k.idx,
+                                static_cast<uint16_t>(r)});
+        set(d, ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, 0}, r);
+        stack[d] = Sym{0, static_cast<uint16_t>(r)};
+        break;
+      }
+      case Op::kBinary: {
+        const uint32_t c = static_cast<uint32_t>(in.a);
+        if (d < 2 || ((c == kOpDiv || c == kOpMod) && (stack[d].sel != 2 || consts[stack[d].idx - p->consts.size()] == 0)))
+          goto done;
+        const Sym b = stack[d];
+        pop();
+        const int r = regs++;
+        micro.push_back(MicroOp{static_cast<uint8_t>(c), stack[d].sel, b.sel, 0, stack[d].idx, b.idx,
+                                static_cast<uint16_t>(r)});
+        set(d, ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, 0}, r);
+        stack[d] = Sym{0, static_cast<uint16_t>(r)};
+        break;
+      }
+      case Op::kAssign:
+      case Op::kCompound: {
+        const uint32_t c = static_cast<uint32_t>(in.a);
+        if (d < 2 || stack[d - 1].plain()) goto done;
+        const Sym b = stack[d];
+        const Sym t = stack[d - 1];
+        if (c == kOpAssign) {
+          micro.push_back(MicroOp{0, b.sel, b.sel, 1, b.idx, b.idx, t.idx});
+        } else {
+          const uint32_t c2 = c - kOpAddAssign + 16;
+          if ((c2 == kOpDiv || c2 == kOpMod) && (b.sel != 2 || consts[b.idx - p->consts.size()] == 0)) goto done;
+          micro.push_back(MicroOp{static_cast<uint8_t>(c2), 1, b.sel, 1, t.idx, b.idx, t.idx});
+        }
+        pop();
+        break;
+      }
+      case Op::kIncDec: {
+        if (d < 1 || stack[d].plain()) goto done;
+        const Sym one = constant(1);
+        micro.push_back(MicroOp{static_cast<uint8_t>(static_cast<uint32_t>(in.a) == kOpInc ? 16 : 17), 1, one.sel, 1,
+                                stack[d].idx, one.idx, stack[d].idx});
+        break;
+      }
+      case Op::kDiscard:
+        if (d < 1) goto done;
+        pop();
+        break;
+      case Op::kIfTest:
+      case Op::kForTest:
+      case Op::kWhileTest: {
+        if (d < 1) goto done;
+        ++steps;
+        covered += in.bytes;
+        const Sym v = stack[d];
+        pop();
+        e.test = in.op;
+        e.testSel = v.sel;
+        e.testIdx = v.idx;
+        keep(nextAt * 4, 0);
+        e.test = Op::kInterpret;
+        goto done;
+      }
+      case Op::kGoto: {
+        const uint32_t to = static_cast<uint32_t>(in.a);
+        if (gotos == 1 || (to & 3) != 0 || to / 4 >= base.size() || e.guards == 3) goto done;
+        // No block may end up to and at the goto itself, nor where it lands.
+        if (!guard(segStart + (firstSeg ? 1 : 0), at * 4 + 1)) goto done;
+        ++gotos;
+        ++steps;
+        covered += in.bytes;
+        firstSeg = false;
+        segStart = to;
+        at = to / 4;
+        continue;
+      }
+      default:
+        goto done;
+    }
+    ++steps;
+    covered += in.bytes;
+    at = nextAt;
+    keep(at * 4, in.opcode);
+  }
+done:
+  if (bestCovered == 0) return 0;
+  // Registers and the words the micro operations name stay within 16 bits.
+  if (p->consts.size() + bestConsts > 60000) return 0;
+  best.microFirst = static_cast<uint32_t>(p->micro.size());
+  best.microCount = static_cast<uint32_t>(bestMicro);
+  p->micro.insert(p->micro.end(), micro.begin(), micro.begin() + static_cast<std::ptrdiff_t>(bestMicro));
+  p->micro.push_back(MicroOp{kMicroEnd, 0, 0, 0, 0, 0, 0});
+  p->consts.insert(p->consts.end(), consts.begin(), consts.begin() + static_cast<std::ptrdiff_t>(bestConsts));
+  best.slotFirst = static_cast<uint32_t>(p->slots.size());
+  for (int k = 1; k <= kMaxSlots + 2; ++k)
+    if (bestTouched[k]) p->slots.push_back(bestSlot[k]);
+  best.slotCount = static_cast<uint32_t>(p->slots.size()) - best.slotFirst;
+  *out = best;
+  return bestCovered;
+}
+
+}  // namespace
+
 void TranslateScriptCode(ScriptVM* vm) {
   ScriptProgram* p = vm->program;
-  if (p && p->code == vm->code && p->codeSize == vm->codeSize) return;
+  if (p && p->code == vm->code && p->codeSize == vm->codeSize && p->owner == vm) return;
   if (!vm->code) {
     FreeScriptProgram(vm);
     return;
@@ -332,6 +585,11 @@ void TranslateScriptCode(ScriptVM* vm) {
   if (!p) p = vm->program = new ScriptProgram;
   p->code = vm->code;
   p->codeSize = vm->codeSize;
+  p->owner = vm;
+  p->exprs.clear();
+  p->micro.clear();
+  p->slots.clear();
+  p->consts.clear();
   const uint32_t words = vm->codeSize / 4;
   std::vector<Insn> base(words);
   for (uint32_t w = 0; w < words; ++w) base[w] = Decode(vm->code, words, w);
@@ -348,9 +606,41 @@ void TranslateScriptCode(ScriptVM* vm) {
     f.localOk = (f.op == Op::kLocalImm || f.op == Op::kLocalImmTest || f.op == Op::kLocalIncDrop) &&
                 static_cast<uint32_t>(f.a) < static_cast<uint32_t>(kScriptLocalArrays) &&
                 static_cast<uint32_t>(f.b) < static_cast<uint32_t>(kScriptLocalElems);
+    // A longer straight run in registers where the code has one.
+    if (base[w].op == Op::kLocalElem || base[w].op == Op::kPushInt) {
+      const size_t micro = p->micro.size(), consts = p->consts.size(), slots = p->slots.size();
+      Expr x;
+      const uint32_t covered = BuildExpr(base, w, p, &x);
+      const uint32_t fused = f.bytes + (f.thenGoto ? 8u : 0u);
+      if (covered > fused && p->exprs.size() < INT32_MAX) {
+        f = Insn{};
+        f.op = Op::kExpr;
+        f.bytes = 4;
+        f.a = static_cast<int32_t>(p->exprs.size());
+        p->exprs.push_back(x);
+      } else {
+        p->micro.resize(micro);
+        p->consts.resize(consts);
+        p->slots.resize(slots);
+      }
+    }
     p->insns[w] = f;
   }
   p->insns[words] = Insn{};
+  // The runs' operands as addresses, now that the tables no longer grow.
+  int32_t* const locals = &vm->localInt[0][0];
+  auto address = [&](uint8_t sel, uint16_t idx) -> int32_t* {
+    if (sel == 0) return &p->regs[idx];
+    if (sel == 1) return locals + idx;
+    return &p->consts[idx];
+  };
+  p->run.resize(p->micro.size());
+  for (size_t k = 0; k < p->micro.size(); ++k) {
+    const MicroOp& mo = p->micro[k];
+    p->run[k] = MicroRun{address(mo.aSel, mo.a), address(mo.bSel, mo.b), address(mo.dSel, mo.d), mo.code};
+  }
+  for (SlotImage& si : p->slots) si.value = si.reg >= 0 ? &p->regs[si.reg] : nullptr;
+  for (Expr& x : p->exprs) x.testValue = address(x.testSel, x.testIdx);
 }
 
 void FreeScriptProgram(ScriptVM* vm) {
@@ -591,6 +881,43 @@ struct Direct {
   }
 };
 
+// The micro operations of one run, up to its end mark.
+[[gnu::noinline]] void RunMicro(const MicroRun* mo) {
+  static const void* const kMicro[] = {
+      &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_eq, &&m_lt, &&m_gt, &&m_le,
+      &&m_ge, &&m_and, &&m_or, &&m_ne, &&m_add, &&m_sub, &&m_mul, &&m_div, &&m_mod, &&m_band, &&m_bor, &&m_end,
+  };
+  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == kMicroEnd + 1);
+#define KV_MICRO(kvLabel, kvExpr)   \
+  kvLabel : {                       \
+    const int32_t a = *mo->a;       \
+    const int32_t b = *mo->b;       \
+    *mo->d = (kvExpr);              \
+    ++mo;                           \
+    goto* kMicro[mo->code];         \
+  }
+  goto* kMicro[mo->code];
+  KV_MICRO(m_copy, ((void)b, a))
+  KV_MICRO(m_eq, a == b)
+  KV_MICRO(m_lt, a < b)
+  KV_MICRO(m_gt, a > b)
+  KV_MICRO(m_le, a <= b)
+  KV_MICRO(m_ge, a >= b)
+  KV_MICRO(m_and, a != 0 && b != 0)
+  KV_MICRO(m_or, a != 0 || b != 0)
+  KV_MICRO(m_ne, a != b)
+  KV_MICRO(m_add, Wrap(static_cast<int64_t>(a) + b))
+  KV_MICRO(m_sub, Wrap(static_cast<int64_t>(a) - b))
+  KV_MICRO(m_mul, Wrap(static_cast<int64_t>(a) * b))
+  KV_MICRO(m_div, (a == INT_MIN && b == -1) ? INT_MIN : a / b)
+  KV_MICRO(m_mod, b == -1 ? 0 : a % b)
+  KV_MICRO(m_band, a & b)
+  KV_MICRO(m_bor, a | b)
+#undef KV_MICRO
+m_end:
+  return;
+}
+
 }  // namespace
 
 namespace {
@@ -676,7 +1003,7 @@ void RunTranslated(ScriptVM* vm) {
       &&interpret, &&push_ref, &&push_int, &&push_float, &&local_elem, &&assign, &&compound, &&binary,
       &&imm_binary, &&neg_not, &&inc_dec, &&discard, &&call, &&nop, &&end, &&jump, &&block, &&else_,
       &&block, &&block, &&test, &&test, &&test, &&assign_drop, &&local_inc_drop, &&imm_test, &&call_drop,
-      &&local_imm, &&local_imm_test, &&local_call_drop,
+      &&local_imm, &&local_imm_test, &&local_call_drop, &&expr,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(Op::kOpCount));
 
@@ -874,6 +1201,36 @@ local_imm_test: {
     KV_ADVANCE(ip + 28, 6);
   uint32_t to;
   if (popAt == ip + 48 || !m.Test(in->test, ip + 56, &to)) KV_ADVANCE(ip + 48, 6);
+  KV_ADVANCE(to, 0);
+}
+expr: {
+  const Expr& x = program->exprs[static_cast<uint32_t>(in->a)];
+  const int32_t t0 = m.top;
+  if (t0 < 0 || t0 + static_cast<int32_t>(x.maxOff) > kScriptStackSize - 1) goto interpret;
+  for (uint32_t g = 0; g < x.guards; ++g)
+    if (popAt - x.guardLo[g] <= x.guardLen[g]) goto interpret;
+  if (x.test != Op::kInterpret && (vm->depth < 0 || vm->depth >= kScriptBlockMax)) goto interpret;
+  RunMicro(program->run.data() + x.microFirst);
+  const SlotImage* si = program->slots.data() + x.slotFirst;
+  for (const SlotImage* const siEnd = si + x.slotCount; si != siEnd; ++si) {
+    ScriptValue& s = m.st[t0 + si->off];
+    if (s.str) std::free(s.str);
+    s = si->v;
+    if (si->value) s.i = *si->value;
+  }
+  m.top = t0 + x.depth;
+  if (x.test == Op::kInterpret) KV_ADVANCE(x.next, x.opcode);
+  const int32_t v = *x.testValue;
+  ScriptBlock& b = vm->blocks[vm->depth];
+  b.cond = v;
+  uint32_t to;
+  if (x.test == Op::kIfTest) {
+    to = v != 0 ? x.next : (b.target[0] != 0 ? b.target[0] : b.end);
+  } else if (x.test == Op::kForTest) {
+    to = v != 0 ? b.target[2] : b.end;
+  } else {
+    to = v != 0 ? x.next : b.end;
+  }
   KV_ADVANCE(to, 0);
 }
 #undef KV_NEXT
