@@ -112,6 +112,8 @@ struct Expr {
   uint32_t next = 0;       // where execution goes on (without a test; with one, when it holds)
   uint8_t opcode = 0;      // the last opcode word run
   Op test = Op::kInterpret;  // a test that ends the run, taking its value from testSel/testIdx
+  bool call = false;         // the run ends at the call instruction at `next`
+  int32_t callId = 0;
   uint8_t testSel = 0;
   uint16_t testIdx = 0;
   const int32_t* testValue = nullptr;  // once the translation is complete
@@ -426,6 +428,7 @@ uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, 
     return true;
   };
   uint32_t gotos = 0;
+  uint8_t lastOpcode = 0;
   Expr best;
   uint32_t bestCovered = 0;
   size_t bestMicro = 0, bestConsts = 0;
@@ -535,6 +538,17 @@ uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, 
         e.test = Op::kInterpret;
         goto done;
       }
+      case Op::kCall: {
+        // The call itself is made as a call instruction is, right where the run ends; no block
+        // may end at the call either.
+        e.call = true;
+        e.callId = in.a;
+        covered += in.bytes + (nextAt < base.size() && base[nextAt].op == Op::kDiscard ? 8 : 0);
+        ++steps;
+        keep(at * 4 + 1, lastOpcode);
+        if (bestCovered == covered) best.next = at * 4;
+        goto done;
+      }
       case Op::kGoto: {
         const uint32_t to = static_cast<uint32_t>(in.a);
         if (gotos == 1 || (to & 3) != 0 || to / 4 >= base.size() || e.guards == 3) goto done;
@@ -544,6 +558,7 @@ uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, 
         ++steps;
         covered += in.bytes;
         firstSeg = false;
+        lastOpcode = 0;
         segStart = to;
         at = to / 4;
         continue;
@@ -554,6 +569,7 @@ uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, 
     ++steps;
     covered += in.bytes;
     at = nextAt;
+    lastOpcode = in.opcode;
     keep(at * 4, in.opcode);
   }
 done:
@@ -811,8 +827,9 @@ struct Direct {
     const int32_t t = vm->top;
     const bool room = t >= 0 && t < kScriptStackSize - 1;
     bool dropped = false;
-    if (builtin && mayDrop && room && (call->retType == kTypeInt || call->retType == kTypeFloat)) {
-      // Pushed and popped again: the slot ends cleared, the top where it was.
+    if (builtin && mayDrop && room && *result == 0 && (call->retType == kTypeInt || call->retType == kTypeFloat)) {
+      // Pushed and popped again: the slot ends cleared, the top where it was. (A built-in that
+    // stops the frame leaves its result pushed: the drop comes next frame.)
       if (st[t + 1].str) std::free(st[t + 1].str);
       st[t + 1] = ScriptValue{0, 0, nullptr, 0.0f, 0};
       dropped = true;
@@ -1219,6 +1236,11 @@ expr: {
     if (si->value) s.i = *si->value;
   }
   m.top = t0 + x.depth;
+  if (x.call) {
+    ip = x.next;
+    opcode = x.opcode;
+    KV_CALL(x.callId, true);
+  }
   if (x.test == Op::kInterpret) KV_ADVANCE(x.next, x.opcode);
   const int32_t v = *x.testValue;
   ScriptBlock& b = vm->blocks[vm->depth];
