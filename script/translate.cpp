@@ -114,6 +114,21 @@ struct Expr {
   Op test = Op::kInterpret;  // a test that ends the run, taking its value from testSel/testIdx
   bool call = false;         // the run ends at the call instruction at `next`
   int32_t callId = 0;
+  // A built-in called in the middle of the run, its integer result dropped at once (as the
+  // definitions stood when the code was translated; checked again before each call).
+  bool mid = false;
+  int32_t midId = 0;
+  uint32_t midAt = 0;        // the call instruction's offset
+  uint8_t midOpcode = 0;     // the last opcode word before it
+  uint8_t midArgc = 0;
+  uint8_t midArgType[kScriptArgMax] = {};
+  uint32_t midRet = 0;
+  uint32_t midSplit = 0;     // where the micro operations after the call begin
+  int32_t depthPre = 0, depthPop = 0;  // the top's change before the call, and with its arguments popped
+  uint32_t preFirst = 0, preCount = 0, popFirst = 0, popCount = 0;  // the slot images at those points
+  uint8_t midArgSel[kScriptArgMax] = {};
+  uint16_t midArgIdx[kScriptArgMax] = {};
+  const int32_t* midArg[kScriptArgMax] = {};
   uint8_t testSel = 0;
   uint16_t testIdx = 0;
   const int32_t* testValue = nullptr;  // once the translation is complete
@@ -132,6 +147,7 @@ struct ScriptProgram {
   std::vector<MicroRun> run;  // the micro operations as addresses, each run ended by kMicroEnd
   int32_t regs[32] = {};      // a run's registers (a run never calls out, so one set serves)
   const ScriptVM* owner = nullptr;
+  uint32_t defsVersion = 0;  // of the function definitions the translation was made for
 };
 
 namespace {
@@ -429,6 +445,8 @@ uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, 
   };
   uint32_t gotos = 0;
   uint8_t lastOpcode = 0;
+  SlotImage preSlot[kMaxSlots + 3], popSlot[kMaxSlots + 3];
+  bool preTouched[kMaxSlots + 3] = {}, popTouched[kMaxSlots + 3] = {};
   Expr best;
   uint32_t bestCovered = 0;
   size_t bestMicro = 0, bestConsts = 0;
@@ -539,6 +557,46 @@ uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, 
         goto done;
       }
       case Op::kCall: {
+        // A built-in whose integer or float result the next instruction drops is called in the
+        // middle of the run, and the run goes on behind the drop.
+        const uint32_t id = static_cast<uint32_t>(in.a);
+        if (!e.mid && id >= 3 && id < static_cast<uint32_t>(kScriptBuiltinCount) && nextAt < base.size() &&
+            base[nextAt].op == Op::kDiscard) {
+          const ScriptFuncDef& def = gScriptFuncDefs[id];
+          bool direct = def.argc <= kScriptArgMax && def.argc <= d &&
+                        (def.retType == static_cast<uint32_t>(kTypeInt) || def.retType == static_cast<uint32_t>(kTypeFloat));
+          for (int j = 0; direct && j < def.argc; ++j) direct = def.argType[j] != 5;
+          if (direct && d + 1 <= kMaxSlots) {
+            e.mid = true;
+            e.midId = static_cast<int32_t>(id);
+            e.midAt = at * 4;
+            e.midOpcode = lastOpcode;
+            e.midArgc = def.argc;
+            std::memcpy(e.midArgType, def.argType, sizeof(e.midArgType));
+            e.midRet = def.retType;
+            e.depthPre = d;
+            std::memcpy(preSlot, slot, sizeof(slot));
+            std::memcpy(preTouched, touched, sizeof(touched));
+            for (int j = 0; j < def.argc; ++j) {
+              e.midArgSel[j] = stack[d - def.argc + 1 + j].sel;
+              e.midArgIdx[j] = stack[d - def.argc + 1 + j].idx;
+            }
+            for (int j = 0; j < def.argc; ++j) pop();
+            e.depthPop = d;
+            std::memcpy(popSlot, slot, sizeof(slot));
+            std::memcpy(popTouched, touched, sizeof(touched));
+            set(d + 1, zero, -1);  // the result pushed and dropped
+            micro.push_back(MicroOp{kMicroEnd, 0, 0, 0, 0, 0, 0});
+            e.midSplit = static_cast<uint32_t>(micro.size());
+            steps += 2;
+            covered += in.bytes + base[nextAt].bytes;
+            at = nextAt + base[nextAt].bytes / 4;
+            lastOpcode = 6;
+            keep(at * 4, 6);
+            continue;
+          }
+        }
+        if (e.mid) goto done;
         // The call itself is made as a call instruction is, right where the run ends; no block
         // may end at the call either.
         e.call = true;
@@ -585,6 +643,16 @@ done:
   for (int k = 1; k <= kMaxSlots + 2; ++k)
     if (bestTouched[k]) p->slots.push_back(bestSlot[k]);
   best.slotCount = static_cast<uint32_t>(p->slots.size()) - best.slotFirst;
+  if (best.mid) {
+    best.preFirst = static_cast<uint32_t>(p->slots.size());
+    for (int k = 1; k <= kMaxSlots + 2; ++k)
+      if (preTouched[k]) p->slots.push_back(preSlot[k]);
+    best.preCount = static_cast<uint32_t>(p->slots.size()) - best.preFirst;
+    best.popFirst = static_cast<uint32_t>(p->slots.size());
+    for (int k = 1; k <= kMaxSlots + 2; ++k)
+      if (popTouched[k]) p->slots.push_back(popSlot[k]);
+    best.popCount = static_cast<uint32_t>(p->slots.size()) - best.popFirst;
+  }
   *out = best;
   return bestCovered;
 }
@@ -593,7 +661,9 @@ done:
 
 void TranslateScriptCode(ScriptVM* vm) {
   ScriptProgram* p = vm->program;
-  if (p && p->code == vm->code && p->codeSize == vm->codeSize && p->owner == vm) return;
+  if (p && p->code == vm->code && p->codeSize == vm->codeSize && p->owner == vm &&
+      p->defsVersion == gScriptFuncDefsVersion)
+    return;
   if (!vm->code) {
     FreeScriptProgram(vm);
     return;
@@ -602,6 +672,7 @@ void TranslateScriptCode(ScriptVM* vm) {
   p->code = vm->code;
   p->codeSize = vm->codeSize;
   p->owner = vm;
+  p->defsVersion = gScriptFuncDefsVersion;
   p->exprs.clear();
   p->micro.clear();
   p->slots.clear();
@@ -656,7 +727,10 @@ void TranslateScriptCode(ScriptVM* vm) {
     p->run[k] = MicroRun{address(mo.aSel, mo.a), address(mo.bSel, mo.b), address(mo.dSel, mo.d), mo.code};
   }
   for (SlotImage& si : p->slots) si.value = si.reg >= 0 ? &p->regs[si.reg] : nullptr;
-  for (Expr& x : p->exprs) x.testValue = address(x.testSel, x.testIdx);
+  for (Expr& x : p->exprs) {
+    x.testValue = address(x.testSel, x.testIdx);
+    for (int j = 0; j < x.midArgc; ++j) x.midArg[j] = address(x.midArgSel[j], x.midArgIdx[j]);
+  }
 }
 
 void FreeScriptProgram(ScriptVM* vm) {
@@ -897,6 +971,16 @@ struct Direct {
     return true;
   }
 };
+
+// Stack slots from a run's images; base is the slot of the top the run started from.
+[[gnu::always_inline]] inline void CommitSlots(ScriptValue* base, const SlotImage* si, uint32_t n) {
+  for (const SlotImage* const end = si + n; si != end; ++si) {
+    ScriptValue& s = base[si->off];
+    if (s.str) std::free(s.str);
+    s = si->v;
+    if (si->value) s.i = *si->value;
+  }
+}
 
 // The micro operations of one run, up to its end mark.
 [[gnu::noinline]] void RunMicro(const MicroRun* mo) {
@@ -1228,13 +1312,81 @@ expr: {
     if (popAt - x.guardLo[g] <= x.guardLen[g]) goto interpret;
   if (x.test != Op::kInterpret && (vm->depth < 0 || vm->depth >= kScriptBlockMax)) goto interpret;
   RunMicro(program->run.data() + x.microFirst);
-  const SlotImage* si = program->slots.data() + x.slotFirst;
-  for (const SlotImage* const siEnd = si + x.slotCount; si != siEnd; ++si) {
-    ScriptValue& s = m.st[t0 + si->off];
-    if (s.str) std::free(s.str);
-    s = si->v;
-    if (si->value) s.i = *si->value;
+  if (x.mid) {
+    const uint32_t id = static_cast<uint32_t>(x.midId);
+    const ScriptFuncDef& def = gScriptFuncDefs[id];
+    const int argc = x.midArgc;
+    if (def.argc != argc || def.retType != x.midRet || std::memcmp(def.argType, x.midArgType, argc) != 0) {
+      // The definitions changed since the translation: the call goes the ordinary way, and the
+      // code is translated again for the definitions as they are now.
+      vm->program->code = nullptr;
+      CommitSlots(m.st + t0, program->slots.data() + x.preFirst, x.preCount);
+      m.top = t0 + x.depthPre;
+      ip = x.midAt;
+      opcode = x.midOpcode;
+      KV_CALL(id, true);
+    }
+    // The call block as the call instruction prepares it, the arguments converted by the
+    // definition.
+    ScriptCallBlock* call = &vm->call;
+    if (!m.argsClear) {
+      for (ScriptValue& a : call->arg) {
+        if (a.str) std::free(a.str);
+        a = ScriptValue{};
+      }
+    }
+    m.argsClear = false;
+    if (call->retStr) std::free(call->retStr);
+    call->again = 0;
+    call->firstDone = 0;
+    call->reserved = 0;
+    call->retType = 0;
+    call->retStr = nullptr;
+    call->retFloat = 0.0f;
+    call->retInt = 0;
+    call->vm = vm;
+    call->userParam = vm->userParam;
+    vm->functionId = id;
+    for (int j = 0; j < argc; ++j) {
+      ScriptValue& a = call->arg[j];
+      a = ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, *x.midArg[j]};
+      if (x.midArgType[j] == 4) {
+        a.f = static_cast<float>(a.i);
+        a.type = kTypeFloat;
+      }
+    }
+    vm->ip = x.midAt + 8;
+    vm->top = t0 + x.depthPop;
+    vm->opcode = 4;
+    const int32_t result = gBuiltinFuncs[id](call);
+    vm->again = call->again;
+    if (vm->again || result != 0) {
+      // The frame stops at the call (or it is to be made again): the machine as the call
+      // instruction leaves it, the result pushed.
+      CommitSlots(m.st + t0, program->slots.data() + x.popFirst, x.popCount);
+      if (!vm->again) {
+        call->retType = def.retType;
+        if (call->retType == static_cast<uint32_t>(kTypeInt)) {
+          PushInt(vm, kValPlain, call->retInt, kTypeInt);
+        } else {
+          PushFloat(vm, kValPlain, call->retFloat, kTypeFloat);
+        }
+        for (int j = 0; j < argc; ++j) call->arg[j] = ScriptValue{};
+        call->firstDone = 0;
+        m.argsClear = true;
+      }
+      if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);
+      if (result != 0 || vm->state != kVmRunning) return;
+      KV_LOAD();
+      goto interpret;
+    }
+    call->retType = def.retType;
+    for (int j = 0; j < argc; ++j) call->arg[j] = ScriptValue{};
+    call->firstDone = 0;
+    m.argsClear = true;
+    RunMicro(program->run.data() + x.microFirst + x.midSplit);
   }
+  CommitSlots(m.st + t0, program->slots.data() + x.slotFirst, x.slotCount);
   m.top = t0 + x.depth;
   if (x.call) {
     ip = x.next;
