@@ -1,6 +1,8 @@
 // The translated dispatch loop against the word-by-word interpreter: the same scripts run side by
 // side frame by frame give the same probe calls, warnings and state images, also when one side
 // is saved in the middle of a loop and goes on from its restored image.
+#include <functional>
+
 #include "script/vm_private.h"
 #include "script_probe.h"
 
@@ -44,7 +46,7 @@ class TranslatedTest : public RunTest {
   struct Totals {
     size_t calls, warnings;
   };
-  Totals Compare(const std::string& source, int frames, int saveAt) {
+  Totals Compare(const std::string& source, int frames, int saveAt, const std::function<void(int)>& before = {}) {
     Program("t", source);
     VmPtr fast = Start("t");
     VmPtr slow = Start("t");
@@ -53,6 +55,7 @@ class TranslatedTest : public RunTest {
     for (int f = 1; f <= frames; ++f) {
       SCOPED_TRACE("frame " + std::to_string(f));
       ++gProbeFrame;
+      if (before) before(f);
       const Side a = Frame(fast.get(), true);
       const Side b = Frame(slow.get(), false);
       EXPECT_EQ(a.calls, b.calls);
@@ -341,6 +344,30 @@ TEST_F(TranslatedTest, BuiltinThatStopsTheFrameKeepsItsResult) {
                            " lref 0\n int 0\n op []\n int 3\n call 3\n op discard\n op =\n call 128\n op discard\n end\n",
                            10, 1);
   EXPECT_EQ(t.calls, 2u);
+}
+
+// The definitions of a built-in called inside a run change while the script runs: written over
+// directly, and read again from a table; both ways the calls follow the definitions as they are.
+TEST_F(TranslatedTest, BuiltinDefinitionsChangingUnderARun) {
+  std::string table = kBuiltinTable;
+  table.replace(table.find("6 ToInt int any"), 15, "6 ToInt none any");
+  WriteFnc(folder_, "other.fnc", table.c_str());
+  const std::string i = " lref 0\n int 0\n op []\n";
+  const std::string source = " while END\nC:\n" + i + " int 12\n op <\n whiletest\n" + i + " int 5\n op *\n call 6\n" +
+                             " op discard\n" + i + " int 3\n op -\n call 130\n" + i + " op ++\n op discard\n goto C\n" +
+                             "END:\n end\n";
+  const Totals t = Compare(source, 20, 7, [&](int frame) {
+    if (frame == 3) gScriptFuncDefs[6].argc = 0;
+    if (frame == 6) {
+      ScriptVM reader;
+      InitScriptVm(&reader);
+      SetScriptDir(&reader, folder_.c_str(), static_cast<uint32_t>(folder_.size()));
+      EXPECT_EQ(LoadScriptFuncTable(&reader, "other.fnc", nullptr), 1);
+      DestroyScriptVm(&reader);
+    }
+    if (frame == 9) gScriptFuncDefs[6].retType = static_cast<uint32_t>(kTypeInt);
+  });
+  EXPECT_EQ(t.calls, 12u);
 }
 
 }  // namespace
