@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "script/byte_io.h"
@@ -91,13 +92,18 @@ struct SlotImage {
 
 // A micro operation ready to run: its operands and destination as addresses (the program's
 // registers and constants, the machine's local elements); `code` 23 ends a run.
+// `label` is the operation's code in RunMicro (threaded), its second form taking a from the
+// operation before.
 struct MicroRun {
+  const void* label;
   const int32_t* a;
   const int32_t* b;
   int32_t* d;
-  uint32_t code;
 };
 inline constexpr uint8_t kMicroEnd = 23;
+// The micro operations of one run from mo up to its end mark; with mo null, the table of the
+// operations' labels (two per code: a read from memory, a the result before).
+const void* const* RunMicro(const MicroRun* mo);
 
 // A straight run of word-code instructions done in registers: the locals changed by its micro
 // operations, the stack slots it touched set to what the instructions would leave in them.
@@ -722,9 +728,19 @@ void TranslateScriptCode(ScriptVM* vm) {
     return &p->consts[idx];
   };
   p->run.resize(p->micro.size());
+  const void* const* labels = RunMicro(nullptr);
+  const int32_t* before = nullptr;  // where the operation before put its result
   for (size_t k = 0; k < p->micro.size(); ++k) {
     const MicroOp& mo = p->micro[k];
-    p->run[k] = MicroRun{address(mo.aSel, mo.a), address(mo.bSel, mo.b), address(mo.dSel, mo.d), mo.code};
+    MicroRun r{nullptr, address(mo.aSel, mo.a), address(mo.bSel, mo.b), address(mo.dSel, mo.d)};
+    const uint32_t code = mo.code;
+    const bool commutes = code == 8 || code == 13 || code == 14 || code == 15 || code == 16 || code == 18 ||
+                          code == 21 || code == 22;
+    if (code != kMicroEnd && before && r.a != before && r.b == before && commutes) std::swap(r.a, r.b);
+    const bool chained = code != kMicroEnd && before && r.a == before;
+    r.label = labels[code * 2 + (chained ? 1 : 0)];
+    before = code == kMicroEnd ? nullptr : r.d;
+    p->run[k] = r;
   }
   for (SlotImage& si : p->slots) si.value = si.reg >= 0 ? &p->regs[si.reg] : nullptr;
   for (Expr& x : p->exprs) {
@@ -983,21 +999,37 @@ struct Direct {
 }
 
 // The micro operations of one run, up to its end mark.
-[[gnu::noinline]] void RunMicro(const MicroRun* mo) {
+[[gnu::noinline]] const void* const* RunMicro(const MicroRun* mo) {
+#define KV_LABELS(kvName) &&kvName##_m, &&kvName##_acc
   static const void* const kMicro[] = {
-      &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_copy, &&m_eq, &&m_lt, &&m_gt, &&m_le,
-      &&m_ge, &&m_and, &&m_or, &&m_ne, &&m_add, &&m_sub, &&m_mul, &&m_div, &&m_mod, &&m_band, &&m_bor, &&m_end,
+      KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy),
+      KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_eq),   KV_LABELS(m_lt),
+      KV_LABELS(m_gt),   KV_LABELS(m_le),   KV_LABELS(m_ge),   KV_LABELS(m_and),  KV_LABELS(m_or),
+      KV_LABELS(m_ne),   KV_LABELS(m_add),  KV_LABELS(m_sub),  KV_LABELS(m_mul),  KV_LABELS(m_div),
+      KV_LABELS(m_mod),  KV_LABELS(m_band), KV_LABELS(m_bor),  &&m_end,           &&m_end,
   };
-  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == kMicroEnd + 1);
-#define KV_MICRO(kvLabel, kvExpr)   \
-  kvLabel : {                       \
+#undef KV_LABELS
+  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == 2 * (kMicroEnd + 1));
+  if (!mo) return kMicro;
+  int32_t acc = 0;
+#define KV_MICRO(kvName, kvExpr)    \
+  kvName##_m : {                    \
     const int32_t a = *mo->a;       \
     const int32_t b = *mo->b;       \
-    *mo->d = (kvExpr);              \
+    acc = (kvExpr);                 \
+    *mo->d = acc;                   \
     ++mo;                           \
-    goto* kMicro[mo->code];         \
+    goto* mo->label;                \
+  }                                 \
+  kvName##_acc : {                  \
+    const int32_t a = acc;          \
+    const int32_t b = *mo->b;       \
+    acc = (kvExpr);                 \
+    *mo->d = acc;                   \
+    ++mo;                           \
+    goto* mo->label;                \
   }
-  goto* kMicro[mo->code];
+  goto* mo->label;
   KV_MICRO(m_copy, ((void)b, a))
   KV_MICRO(m_eq, a == b)
   KV_MICRO(m_lt, a < b)
@@ -1016,7 +1048,7 @@ struct Direct {
   KV_MICRO(m_bor, a | b)
 #undef KV_MICRO
 m_end:
-  return;
+  return nullptr;
 }
 
 }  // namespace
@@ -1316,7 +1348,9 @@ expr: {
     const uint32_t id = static_cast<uint32_t>(x.midId);
     const ScriptFuncDef& def = gScriptFuncDefs[id];
     const int argc = x.midArgc;
-    if (def.argc != argc || def.retType != x.midRet || std::memcmp(def.argType, x.midArgType, argc) != 0) {
+    bool same = def.argc == argc && def.retType == x.midRet;
+    for (int j = 0; same && j < argc; ++j) same = def.argType[j] == x.midArgType[j];
+    if (!same) {
       // The definitions changed since the translation: the call goes the ordinary way, and the
       // code is translated again for the definitions as they are now.
       vm->program->code = nullptr;
