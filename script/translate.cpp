@@ -988,6 +988,21 @@ struct Direct {
   }
 };
 
+// Clears the first n arguments of a call block that hold no text, field by field: a cleared
+// record can become a string store whose start costs more than the call.
+[[gnu::always_inline]] inline void ZeroValue(ScriptValue& v) {
+  v.kind = 0;
+  v.type = 0;
+  v.str = nullptr;
+  v.f = 0.0f;
+  v.i = 0;
+}
+[[gnu::always_inline]] inline void ClearArgs(ScriptCallBlock* call, int n) {
+  if (n > 0) ZeroValue(call->arg[0]);
+  if (n > 1) ZeroValue(call->arg[1]);
+  for (int j = 2; j < n; ++j) ZeroValue(call->arg[j]);
+}
+
 // Stack slots from a run's images; base is the slot of the top the run started from.
 [[gnu::always_inline]] inline void CommitSlots(ScriptValue* base, const SlotImage* si, uint32_t n) {
   for (const SlotImage* const end = si + n; si != end; ++si) {
@@ -1405,7 +1420,7 @@ expr: {
         } else {
           PushFloat(vm, kValPlain, call->retFloat, kTypeFloat);
         }
-        for (int j = 0; j < argc; ++j) call->arg[j] = ScriptValue{};
+        ClearArgs(call, argc);
         call->firstDone = 0;
         m.argsClear = true;
       }
@@ -1415,7 +1430,7 @@ expr: {
       goto interpret;
     }
     call->retType = def.retType;
-    for (int j = 0; j < argc; ++j) call->arg[j] = ScriptValue{};
+    ClearArgs(call, argc);
     call->firstDone = 0;
     m.argsClear = true;
     RunMicro(program->run.data() + x.microFirst + x.midSplit);
