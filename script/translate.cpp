@@ -321,6 +321,16 @@ inline void Popped(ScriptValue& v) {
   if (v.kind == kValPlain) v = ScriptValue{0, 0, nullptr, 0.0f, 0};
 }
 
+// A value cleared field by field: a cleared record can become a string store whose start costs
+// more than the call it prepares.
+[[gnu::always_inline]] inline void ZeroValue(ScriptValue& v) {
+  v.kind = 0;
+  v.type = 0;
+  v.str = nullptr;
+  v.f = 0.0f;
+  v.i = 0;
+}
+
 // A push into slot s (a slot's old text is freed first).
 inline void Put(ScriptValue& s, uint32_t kind, int32_t type, float f, int32_t i) {
   if (s.str) std::free(s.str);
@@ -879,7 +889,7 @@ struct Direct {
     if (!clear) {
       for (ScriptValue& a : call->arg) {
         if (a.str) std::free(a.str);
-        a = ScriptValue{};
+        ZeroValue(a);
       }
     }
     if (call->retStr) std::free(call->retStr);
@@ -938,7 +948,7 @@ struct Direct {
     }
     for (int j = 0; j < argc; ++j) {
       if (call->arg[j].str) std::free(call->arg[j].str);
-      call->arg[j] = ScriptValue{};
+      ZeroValue(call->arg[j]);
     }
     call->firstDone = 0;
     argsClear = builtin;
@@ -988,15 +998,7 @@ struct Direct {
   }
 };
 
-// Clears the first n arguments of a call block that hold no text, field by field: a cleared
-// record can become a string store whose start costs more than the call.
-[[gnu::always_inline]] inline void ZeroValue(ScriptValue& v) {
-  v.kind = 0;
-  v.type = 0;
-  v.str = nullptr;
-  v.f = 0.0f;
-  v.i = 0;
-}
+// Clears the first n arguments of a call block that hold no text.
 [[gnu::always_inline]] inline void ClearArgs(ScriptCallBlock* call, int n) {
   if (n > 0) ZeroValue(call->arg[0]);
   if (n > 1) ZeroValue(call->arg[1]);
@@ -1381,7 +1383,7 @@ expr: {
     if (!m.argsClear) {
       for (ScriptValue& a : call->arg) {
         if (a.str) std::free(a.str);
-        a = ScriptValue{};
+        ZeroValue(a);
       }
     }
     m.argsClear = false;
