@@ -1007,7 +1007,19 @@ struct Direct {
 
 // Stack slots from a run's images; base is the slot of the top the run started from.
 [[gnu::always_inline]] inline void CommitSlots(ScriptValue* base, const SlotImage* si, uint32_t n) {
-  for (const SlotImage* const end = si + n; si != end; ++si) {
+  const SlotImage* const end = si + n;
+  uintptr_t texts = 0;
+  for (const SlotImage* k = si; k != end; ++k) texts |= reinterpret_cast<uintptr_t>(base[k->off].str);
+  if (texts == 0) {
+    // Mostly: no slot holds a text to free.
+    for (; si != end; ++si) {
+      ScriptValue& s = base[si->off];
+      s = si->v;
+      if (si->value) s.i = *si->value;
+    }
+    return;
+  }
+  for (; si != end; ++si) {
     ScriptValue& s = base[si->off];
     if (s.str) std::free(s.str);
     s = si->v;
