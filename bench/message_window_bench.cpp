@@ -16,6 +16,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench_pairs.h"
 #include "core/settings.h"
 #include "graphics/api.h"
 #include "graphics/input.h"
@@ -46,33 +47,6 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-template <class A, class B>
-void SideBySide(int rounds, A a, B b, double* medianA, double* medianB) {
-  std::vector<double> ta, tb;
-  ta.reserve(rounds), tb.reserve(rounds);
-  auto time = [](auto& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  };
-  for (int r = 0; r < rounds; ++r) {
-    if (r % 2 == 0) {
-      ta.push_back(time(a));
-      tb.push_back(time(b));
-    } else {
-      tb.push_back(time(b));
-      ta.push_back(time(a));
-    }
-  }
-  *medianA = Median(ta);
-  *medianB = Median(tb);
-}
 
 std::string Page() {
   return plat::Utf8ToCp932("静かな午後だった。\\k窓の外では、風が木々を揺らしている。遠くで鐘が鳴った。一つ、二つ。");
@@ -145,7 +119,11 @@ void Measure(benchmark::State& state, const char* name, Keep keep) {
     ++frames;
   };
   auto b = [&] { RenderFrame(1, 0, 0); };
-  for (auto _ : state) SideBySide(61, a, b, &frame, &render);
+  for (auto _ : state) {
+    const kvbench::PairMedians m = kvbench::AlternatingMicros(61, a, b);
+    frame = m.first;
+    render = m.second;
+  }
   state.counters["frame_us"] = frame;
   state.counters["render_us"] = render;
   state.counters["news_per_frame"] = frames ? static_cast<double>(news) / frames : 0;
