@@ -50,24 +50,18 @@ int main(int argc, char** argv) {
   plat::LoadTestHooksFromEnvironment();
   if (plat::InitWindowSystem()) {
     plat::WindowHandle window = kvtool::OpenShowcaseWindow("KvShowcase", "kv-showcase", kvtool::ShowcaseWindowProc);
-    if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
+    const bool device = window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1;
+    if (device) {
       SetGraphicsFolder("gcn");
       if (text ? kvtool::BuildTextShowcaseScene() : kvtool::BuildShowcaseScene()) {
         result = text || kvtool::ShowMoviePage(window) ? 0 : 1;
-        for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-          if (!kvtool::PumpShowcaseMessages()) break;
+        kvtool::RunShowcaseFrames(frames, 10, [text](long frame) {
           text ? kvtool::AnimateTextShowcase(static_cast<int>(frame)) : kvtool::AnimateShowcase(static_cast<int>(frame));
-          RenderFrame(frame == 0, 0, 1);
-          PresentFrame(1280, 720);
-          plat::SleepMs(10);
-        }
+        });
         if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
       }
-      ReleaseAllGraphics(1);
-      ReleaseGraphicsDevice();
     }
-    if (window) plat::DestroyWindow(window);
-    plat::ShutdownWindowSystem();
+    kvtool::CloseShowcaseWindow(window, device);
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);

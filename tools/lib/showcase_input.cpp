@@ -112,29 +112,21 @@ int RunInputShowcase(int argc, char** argv) {
   plat::LoadTestHooksFromEnvironment();
   if (plat::InitWindowSystem()) {
     plat::WindowHandle window = OpenShowcaseWindow("KvShowcaseInput", "kv-showcase: input", ShowcaseInputWindowProc);
-    if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
+    const bool device = window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1;
+    if (device) {
       SetGraphicsFolder("gcn");
       plat::SetFocus(window);
       if (BuildInputShowcase()) {
         result = 0;
-        for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-          if (!PumpShowcaseMessages()) break;
-          StepInputShowcase(window);
-          RenderFrame(frame == 0, 0, 1);
-          PresentFrame(1280, 720);
-          plat::SleepMs(16);
-        }
+        RunShowcaseFrames(frames, 16, [window](long) { StepInputShowcase(window); });
         // The words of the last frame, for scripted runs.
         std::printf("input words:");
         for (int w = 0; w < kInputWordCount; ++w) std::printf(" %d", gInputState[w]);
         std::printf("\nhovered %d group %d\n", GetHoveredRegion(-1), GetActiveHitGroup());
         if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
       }
-      ReleaseAllGraphics(1);
-      ReleaseGraphicsDevice();
     }
-    if (window) plat::DestroyWindow(window);
-    plat::ShutdownWindowSystem();
+    CloseShowcaseWindow(window, device);
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);

@@ -63,4 +63,13 @@ bool PumpShowcaseMessages() {
   return !quit;
 }
 
+void CloseShowcaseWindow(plat::WindowHandle window, bool deviceMade) {
+  if (deviceMade) {
+    ReleaseAllGraphics(1);
+    ReleaseGraphicsDevice();
+  }
+  if (window) plat::DestroyWindow(window);
+  plat::ShutdownWindowSystem();
+}
+
 }  // namespace kvtool

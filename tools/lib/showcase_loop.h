@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/api.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace kvtool {
@@ -21,5 +23,20 @@ intptr_t ShowcaseInputWindowProc(plat::WindowHandle window, uint32_t message, ui
 plat::WindowHandle OpenShowcaseWindow(const char* className, const char* title, plat::WindowProc proc);
 // Dispatches every waiting message; false when WM_QUIT was among them.
 bool PumpShowcaseMessages();
+// Gives back the device (when it was made), the window and the window system.
+void CloseShowcaseWindow(plat::WindowHandle window, bool deviceMade);
+
+// The frame loop: `frames` frames (without end when negative) until the window closes, each the
+// scene's step(frame), a render (the first one from scratch), a present and sleepMs of rest.
+template <typename Step>
+void RunShowcaseFrames(long frames, uint32_t sleepMs, Step&& step) {
+  for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+    if (!PumpShowcaseMessages()) break;
+    step(frame);
+    RenderFrame(frame == 0, 0, 1);
+    PresentFrame(1280, 720);
+    plat::SleepMs(sleepMs);
+  }
+}
 
 }  // namespace kvtool

@@ -152,7 +152,9 @@ int RunStageShowcase(int argc, char** argv) {
   plat::LoadTestHooksFromEnvironment();
   if (!plat::InitWindowSystem()) return 1;
   plat::WindowHandle window = OpenShowcaseWindow("KvShowcase", "kv-showcase stage", ShowcaseWindowProc);
-  if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1) {
+  const bool device =
+      window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1;
+  if (device) {
     SetGraphicsFolder("gcn");
     for (int i = 0; i < 4; ++i) {
       char name[16];
@@ -199,11 +201,8 @@ int RunStageShowcase(int argc, char** argv) {
       plat::SleepMs(5);
     }
     if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
-    ReleaseAllGraphics(1);
-    ReleaseGraphicsDevice();
   }
-  if (window) plat::DestroyWindow(window);
-  plat::ShutdownWindowSystem();
+  CloseShowcaseWindow(window, device);
   return result;
 }
 

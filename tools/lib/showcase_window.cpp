@@ -146,29 +146,21 @@ int RunWindowShowcase(int argc, char** argv) {
   if (plat::InitWindowSystem()) {
     plat::WindowHandle window =
         OpenShowcaseWindow("KvShowcaseWindow", "kv-showcase: message window", ShowcaseInputWindowProc);
-    if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
+    const bool device = window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1;
+    if (device) {
       SetGraphicsFolder("gcn");
       plat::SetFocus(window);
       WindowShowcase scene;
       if (BuildWindowShowcase(&scene, "window_pages.txt")) {
         result = 0;
-        for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-          if (!PumpShowcaseMessages()) break;
-          StepWindowShowcase(&scene, window);
-          RenderFrame(frame == 0, 0, 1);
-          PresentFrame(1280, 720);
-          plat::SleepMs(16);
-        }
+        RunShowcaseFrames(frames, 16, [&scene, window](long) { StepWindowShowcase(&scene, window); });
         std::printf("window state %d page %zu of %zu choice %d backlog %d\n", gMessageWindow.state, scene.next,
                     scene.pages.size(), scene.choice, gBacklog.count);
         if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
       }
       CloseChoices();
-      ReleaseAllGraphics(1);
-      ReleaseGraphicsDevice();
     }
-    if (window) plat::DestroyWindow(window);
-    plat::ShutdownWindowSystem();
+    CloseShowcaseWindow(window, device);
   }
   std::filesystem::remove_all(saves, error);
   return result;
