@@ -16,6 +16,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench_glyph_sheet.h"
 #include "bench_pairs.h"
 #include "core/settings.h"
 #include "graphics/api.h"
@@ -64,14 +65,7 @@ struct Scene {
     std::filesystem::copy(game / "gcn", dir / "gcn", std::filesystem::copy_options::recursive, e);
     std::filesystem::copy(game / "game_content.ini", dir / "game_content.ini", e);
     std::filesystem::current_path(dir);
-    if (!plat::CreateOffscreenGpuContext(1280, 720)) return false;
-    if (CreateGraphicsDevice(nullptr, 1280, 720, 1280, 720, 0, nullptr, 0, 0, 1) != 1) return false;
-    SetGraphicsFolder("gcn");
-    kvtool::TgaFixture sheet;
-    sheet.width = 3200;
-    sheet.height = 3840;
-    sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 0xFF);
-    if (!kvtool::WriteFileBytes("gcn/sheet.tga", kvtool::MakeTga(sheet))) return false;
+    if (!kvbench::OpenDeviceWithGlyphSheet()) return false;
     for (int k = 0; k < 4; ++k) LoadImageTexture(452 + k, "sheet.tga", 0x805, 0, 0, nullptr, nullptr, 256, nullptr, 256, 0);
     SettingsBlock& s = gSettings;
     s.winAlpha = 207, s.winAlphaVis = 134, s.winAlphaNovel = 134, s.winAlphaCommand = 134, s.winDisp = 1;
@@ -83,6 +77,12 @@ struct Scene {
     gMessageWindow.speakerId = -1;
     LoadWindowSkin();
     return true;
+  }
+  // Build(), or the benchmark skipped with an error when it fails.
+  bool Ready(benchmark::State& state) {
+    if (Build()) return true;
+    state.SkipWithError("no headless device");
+    return false;
   }
   ~Scene() {
     CloseChoices();
@@ -133,10 +133,7 @@ void Measure(benchmark::State& state, const char* name, Keep keep) {
 
 void BM_WindowTyping(benchmark::State& state) {
   Scene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("no headless device");
-    return;
-  }
+  if (!scene.Ready(state)) return;
   const std::string page = Page();
   OpenMessageWindow(0, 0, 0);
   AddMessageText(page.c_str(), 2);
@@ -152,10 +149,7 @@ BENCHMARK(BM_WindowTyping)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_BacklogView(benchmark::State& state) {
   Scene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("no headless device");
-    return;
-  }
+  if (!scene.Ready(state)) return;
   const std::string page = Page();
   OpenMessageWindow(0, 0, 0);
   for (int i = 0; i < 6; ++i) AddMessageText(page.c_str(), 2);
@@ -167,10 +161,7 @@ BENCHMARK(BM_BacklogView)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_EightChoices(benchmark::State& state) {
   Scene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("no headless device");
-    return;
-  }
+  if (!scene.Ready(state)) return;
   const std::string option = plat::Utf8ToCp932("川沿いの道を行く");
   for (int k = 0; k < 8; ++k) AddChoice(option.c_str(), 1, 0, 0);
   ShowChoices(1, 2005);

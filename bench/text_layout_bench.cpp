@@ -14,6 +14,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench_glyph_sheet.h"
 #include "bench_pairs.h"
 #include "graphics/api.h"
 #include "graphics/text_engine.h"
@@ -45,15 +46,7 @@ std::string Chars(int n) {
 }
 
 bool BuildTextScene() {
-  if (!plat::CreateOffscreenGpuContext(1280, 720)) return false;
-  if (CreateGraphicsDevice(nullptr, 1280, 720, 1280, 720, 0, nullptr, 0, 0, 1) != 1) return false;
-  // Sheets of the real size; what they show does not change the cost.
-  SetGraphicsFolder("gcn");
-  kvtool::TgaFixture sheet;
-  sheet.width = 3200;
-  sheet.height = 3840;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 0xFF);
-  if (!kvtool::WriteFileBytes("gcn/sheet.tga", kvtool::MakeTga(sheet))) return false;
+  if (!kvbench::OpenDeviceWithGlyphSheet()) return false;
   for (int k = 0; k < 4; ++k) {
     if (LoadImageTexture(452 + k, "sheet.tga", 0x805, 0, 0, nullptr, nullptr, 256, nullptr, 256, 0) != 1) return false;
   }
