@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "graphics/api.h"
 #include "lib/showcase_loop.h"
+#include "lib/stage_device.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -156,15 +157,7 @@ int RunStageShowcase(int argc, char** argv) {
       window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1;
   if (device) {
     SetGraphicsFolder("gcn");
-    for (int i = 0; i < 4; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "pf%02d.psh", i);
-      LoadPixelShader(i, name);
-    }
-    if (IsFullRenderMode()) {
-      CreateBlankTexture(kBgTargetTexture, 2048, 1024);
-      CreateBlankTexture(kBgTargetTexture + 1, 2048, 1024);
-    }
+    PrepareStageDevice();
     SetStageFilterLevel(256, 0);
     ResetColorTone();
     SetBgViewCentre(640, 360);
