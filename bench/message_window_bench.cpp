@@ -16,6 +16,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench_alloc_count.h"
 #include "bench_glyph_sheet.h"
 #include "bench_pairs.h"
 #include "core/settings.h"
@@ -29,23 +30,6 @@
 #include "scene/choices.h"
 #include "scene/input_state.h"
 #include "scene/message_window.h"
-
-namespace {
-std::atomic<long> gNews{0};
-}
-
-// The counting allocator hands out malloc's memory, so its delete frees it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -113,9 +97,9 @@ void Measure(benchmark::State& state, const char* name, Keep keep) {
   long news = 0, frames = 0;
   auto a = [&] {
     keep();
-    const long before = gNews.load();
+    const uint64_t before = kvbench::gAllocations.load();
     Frames();
-    news += gNews.load() - before;
+    news += static_cast<long>(kvbench::gAllocations.load() - before);
     ++frames;
   };
   auto b = [&] { RenderFrame(1, 0, 0); };
