@@ -6,11 +6,9 @@
 //                                                   sample game (lib/showcase_window.h)
 // --text shows the text scene (tagged text in a text window) instead of the object kinds.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "graphics/api.h"
 #include "lib/image_showcase.h"

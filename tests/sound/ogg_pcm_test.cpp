@@ -1,7 +1,6 @@
 // The push decoder's PCM sample for sample: every float libvorbis gives, through the conversion
 // rule (times 32767, truncated toward zero, clamped), in both channel layouts and with clipping.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstring>

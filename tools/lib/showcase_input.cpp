@@ -3,11 +3,9 @@
 #include "lib/showcase_input.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "core/settings.h"
 #include "graphics/api.h"
