@@ -10,8 +10,8 @@
 namespace kvbench {
 
 struct PairMedians {
-  double first;   // seconds per run of the first side
-  double second;  // seconds per run of the second side
+  double first;   // a run of the first side (seconds, or microseconds from AlternatingMicros)
+  double second;  // a run of the second side
 };
 
 inline double Median(std::vector<double> v) {
@@ -19,6 +19,24 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The medians of `rounds` samples time(a) and time(b), the side that goes first alternating.
+template <typename Time, typename A, typename B>
+PairMedians AlternatingRounds(int rounds, Time&& time, A& a, B& b) {
+  std::vector<double> ta, tb;
+  ta.reserve(static_cast<size_t>(rounds));
+  tb.reserve(static_cast<size_t>(rounds));
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) {
+      ta.push_back(time(a));
+      tb.push_back(time(b));
+    } else {
+      tb.push_back(time(b));
+      ta.push_back(time(a));
+    }
+  }
+  return {Median(ta), Median(tb)};
 }
 
 // Runs a() and b() `rounds` times each, `reps` calls per timed sample, alternating the order.
@@ -32,17 +50,20 @@ PairMedians AlternatingMedians(int rounds, int reps, A&& a, B&& b) {
   };
   a();  // warm both up once (caches, first-touch allocations)
   b();
-  std::vector<double> ta, tb;
-  for (int round = 0; round < rounds; ++round) {
-    if (round % 2 == 0) {
-      ta.push_back(time(a));
-      tb.push_back(time(b));
-    } else {
-      tb.push_back(time(b));
-      ta.push_back(time(a));
-    }
-  }
-  return {Median(ta), Median(tb)};
+  return AlternatingRounds(rounds, time, a, b);
+}
+
+// One call of a() and one of b() a round, without a warm-up (the first rounds count, as in a game's
+// first frames); the medians in microseconds.
+template <typename A, typename B>
+PairMedians AlternatingMicros(int rounds, A&& a, B&& b) {
+  using Clock = std::chrono::steady_clock;
+  auto time = [](auto& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  };
+  return AlternatingRounds(rounds, time, a, b);
 }
 
 }  // namespace kvbench

@@ -6,16 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
+#include "bench_alloc_count.h"
+#include "bench_glyph_sheet.h"
+#include "bench_pairs.h"
 #include "core/settings.h"
 #include "graphics/api.h"
 #include "graphics/input.h"
@@ -29,50 +29,6 @@
 #include "scene/message_window.h"
 
 namespace {
-std::atomic<long> gNews{0};
-}
-
-// The counting allocator hands out malloc's memory, so its delete frees it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-template <class A, class B>
-void SideBySide(int rounds, A a, B b, double* medianA, double* medianB) {
-  std::vector<double> ta, tb;
-  ta.reserve(rounds), tb.reserve(rounds);
-  auto time = [](auto& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  };
-  for (int r = 0; r < rounds; ++r) {
-    if (r % 2 == 0) {
-      ta.push_back(time(a));
-      tb.push_back(time(b));
-    } else {
-      tb.push_back(time(b));
-      ta.push_back(time(a));
-    }
-  }
-  *medianA = Median(ta);
-  *medianB = Median(tb);
-}
 
 std::string Page() {
   return plat::Utf8ToCp932("静かな午後だった。\\k窓の外では、風が木々を揺らしている。遠くで鐘が鳴った。一つ、二つ。");
@@ -90,14 +46,7 @@ struct Scene {
     std::filesystem::copy(game / "gcn", dir / "gcn", std::filesystem::copy_options::recursive, e);
     std::filesystem::copy(game / "game_content.ini", dir / "game_content.ini", e);
     std::filesystem::current_path(dir);
-    if (!plat::CreateOffscreenGpuContext(1280, 720)) return false;
-    if (CreateGraphicsDevice(nullptr, 1280, 720, 1280, 720, 0, nullptr, 0, 0, 1) != 1) return false;
-    SetGraphicsFolder("gcn");
-    kvtool::TgaFixture sheet;
-    sheet.width = 3200;
-    sheet.height = 3840;
-    sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 0xFF);
-    if (!kvtool::WriteFileBytes("gcn/sheet.tga", kvtool::MakeTga(sheet))) return false;
+    if (!kvbench::OpenDeviceWithGlyphSheet()) return false;
     for (int k = 0; k < 4; ++k) LoadImageTexture(452 + k, "sheet.tga", 0x805, 0, 0, nullptr, nullptr, 256, nullptr, 256, 0);
     SettingsBlock& s = gSettings;
     s.winAlpha = 207, s.winAlphaVis = 134, s.winAlphaNovel = 134, s.winAlphaCommand = 134, s.winDisp = 1;
@@ -109,6 +58,12 @@ struct Scene {
     gMessageWindow.speakerId = -1;
     LoadWindowSkin();
     return true;
+  }
+  // Build(), or the benchmark skipped with an error when it fails.
+  bool Ready(benchmark::State& state) {
+    if (Build()) return true;
+    state.SkipWithError("no headless device");
+    return false;
   }
   ~Scene() {
     CloseChoices();
@@ -139,13 +94,17 @@ void Measure(benchmark::State& state, const char* name, Keep keep) {
   long news = 0, frames = 0;
   auto a = [&] {
     keep();
-    const long before = gNews.load();
+    const uint64_t before = kvbench::gAllocations.load();
     Frames();
-    news += gNews.load() - before;
+    news += static_cast<long>(kvbench::gAllocations.load() - before);
     ++frames;
   };
   auto b = [&] { RenderFrame(1, 0, 0); };
-  for (auto _ : state) SideBySide(61, a, b, &frame, &render);
+  for (auto _ : state) {
+    const kvbench::PairMedians m = kvbench::AlternatingMicros(61, a, b);
+    frame = m.first;
+    render = m.second;
+  }
   state.counters["frame_us"] = frame;
   state.counters["render_us"] = render;
   state.counters["news_per_frame"] = frames ? static_cast<double>(news) / frames : 0;
@@ -155,10 +114,7 @@ void Measure(benchmark::State& state, const char* name, Keep keep) {
 
 void BM_WindowTyping(benchmark::State& state) {
   Scene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("no headless device");
-    return;
-  }
+  if (!scene.Ready(state)) return;
   const std::string page = Page();
   OpenMessageWindow(0, 0, 0);
   AddMessageText(page.c_str(), 2);
@@ -174,10 +130,7 @@ BENCHMARK(BM_WindowTyping)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_BacklogView(benchmark::State& state) {
   Scene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("no headless device");
-    return;
-  }
+  if (!scene.Ready(state)) return;
   const std::string page = Page();
   OpenMessageWindow(0, 0, 0);
   for (int i = 0; i < 6; ++i) AddMessageText(page.c_str(), 2);
@@ -189,10 +142,7 @@ BENCHMARK(BM_BacklogView)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_EightChoices(benchmark::State& state) {
   Scene scene;
-  if (!scene.Build()) {
-    state.SkipWithError("no headless device");
-    return;
-  }
+  if (!scene.Ready(state)) return;
   const std::string option = plat::Utf8ToCp932("川沿いの道を行く");
   for (int k = 0; k < 8; ++k) AddChoice(option.c_str(), 1, 0, 0);
   ShowChoices(1, 2005);

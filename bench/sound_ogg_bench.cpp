@@ -11,6 +11,7 @@
 #include <vector>
 #include "bench_pairs.h"
 #include "lib/sound_writer.h"
+#include "lib/vorbis_memory.h"
 #include "sound/ogg_decoder.h"
 
 namespace {
@@ -45,25 +46,11 @@ size_t PushDecode(const std::vector<uint8_t>& ogg, std::vector<uint8_t>* pcm = n
   return total;
 }
 
-struct Memory {
-  const std::vector<uint8_t>* data;
-  size_t at;
-};
-
-size_t ReadMemory(void* ptr, size_t size, size_t n, void* source) {
-  auto* m = static_cast<Memory*>(source);
-  size_t want = std::min(size * n, m->data->size() - m->at);
-  std::memcpy(ptr, m->data->data() + m->at, want);
-  m->at += want;
-  return size ? want / size : 0;
-}
-
 // libvorbisfile's 16-bit little-endian signed output.
 size_t FileDecode(const std::vector<uint8_t>& ogg, std::vector<int16_t>* pcm = nullptr) {
-  Memory m{&ogg, 0};
+  kvtool::VorbisMemory m{&ogg, 0};
   OggVorbis_File vf;
-  ov_callbacks cb{ReadMemory, nullptr, nullptr, nullptr};
-  if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return 0;
+  if (!kvtool::OpenVorbisMemory(&m, &vf)) return 0;
   std::vector<char> out(4096);
   size_t total = 0;
   int section = 0;
@@ -80,24 +67,6 @@ size_t FileDecode(const std::vector<uint8_t>& ogg, std::vector<int16_t>* pcm = n
   return total;
 }
 
-// libvorbisfile's float samples, interleaved.
-std::vector<float> FloatDecode(const std::vector<uint8_t>& ogg, int* channels) {
-  Memory m{&ogg, 0};
-  OggVorbis_File vf;
-  ov_callbacks cb{ReadMemory, nullptr, nullptr, nullptr};
-  std::vector<float> v;
-  if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return v;
-  *channels = ov_info(&vf, -1)->channels;
-  float** pcm = nullptr;
-  int section = 0;
-  long n;
-  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < *channels; ++c) v.push_back(pcm[c][i]);
-  }
-  ov_clear(&vf);
-  return v;
-}
 
 // The conversion as the decoder did it before it went single-pass: through a double multiply
 // into an i16 scratch, then byte by byte. Kept here as the reference of the PCM.
@@ -137,7 +106,7 @@ void CompareSamples() {
   std::vector<int16_t> file;
   FileDecode(ogg, &file);
   int channels = 0;
-  std::vector<float> floats = FloatDecode(ogg, &channels);
+  std::vector<float> floats = kvtool::VorbisFileFloats(ogg, &channels);
   size_t samples = push.size() / 2, earlierDiffer = 0, fileRuleDiffer = 0, fileDiffer = 0;
   int maxFileDiff = 0;
   const size_t common = std::min({samples, file.size(), floats.size()});

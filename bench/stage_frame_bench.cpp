@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_alloc_count.h"
 #include "graphics/api.h"
 #include "lib/image_writer.h"
 #include "lib/stage_images.h"
@@ -26,26 +27,6 @@
 #include "scene/game_content.h"
 #include "scene/quake_tone.h"
 #include "scene/stage.h"
-
-namespace {
-
-std::atomic<uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions (the library's own allocations are
-// counted too, so a count of 0 over the updaters means none at all).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -163,11 +144,11 @@ void BM_StageFrame(benchmark::State& state) {
       Side& side = (turn == 0) == busyFirst ? busy : settled;
       side.Load();
       gDrawCallCount = 0;
-      uint64_t before = gAllocations.load();
+      uint64_t before = kvbench::gAllocations.load();
       auto t0 = std::chrono::steady_clock::now();
       Updaters();
       auto t1 = std::chrono::steady_clock::now();
-      if (&side == &busy) updaterAllocs += gAllocations.load() - before, ++frames;
+      if (&side == &busy) updaterAllocs += kvbench::gAllocations.load() - before, ++frames;
       RenderFrame(1, 0, 0);
       auto t2 = std::chrono::steady_clock::now();
       (&side == &busy ? busyCalls : settledCalls) = gDrawCallCount;

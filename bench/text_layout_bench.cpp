@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench_glyph_sheet.h"
+#include "bench_pairs.h"
 #include "graphics/api.h"
 #include "graphics/text_engine.h"
 #include "lib/image_writer.h"
@@ -24,33 +25,6 @@
 namespace {
 
 int32_t DropCell(const GraphicsObject&) { return 0; }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-// Runs a and b rounds times each, alternating the order; the medians in microseconds.
-template <class A, class B>
-void SideBySide(int rounds, A a, B b, double* medianA, double* medianB) {
-  std::vector<double> ta, tb;
-  auto time = [](auto f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-  };
-  for (int r = 0; r < rounds; ++r) {
-    if (r % 2 == 0) {
-      ta.push_back(time(a));
-      tb.push_back(time(b));
-    } else {
-      tb.push_back(time(b));
-      ta.push_back(time(a));
-    }
-  }
-  *medianA = Median(ta);
-  *medianB = Median(tb);
-}
 
 // Page text of about n bytes: tags, colours, ruby and full-width text, cut at a character.
 std::string Page(size_t n) {
@@ -71,15 +45,7 @@ std::string Chars(int n) {
 }
 
 bool BuildTextScene() {
-  if (!plat::CreateOffscreenGpuContext(1280, 720)) return false;
-  if (CreateGraphicsDevice(nullptr, 1280, 720, 1280, 720, 0, nullptr, 0, 0, 1) != 1) return false;
-  // Sheets of the real size; what they show does not change the cost.
-  SetGraphicsFolder("gcn");
-  kvtool::TgaFixture sheet;
-  sheet.width = 3200;
-  sheet.height = 3840;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 0xFF);
-  if (!kvtool::WriteFileBytes("gcn/sheet.tga", kvtool::MakeTga(sheet))) return false;
+  if (!kvbench::OpenDeviceWithGlyphSheet()) return false;
   for (int k = 0; k < 4; ++k) {
     if (LoadImageTexture(452 + k, "sheet.tga", 0x805, 0, 0, nullptr, nullptr, 256, nullptr, 256, 0) != 1) return false;
   }
@@ -121,14 +87,15 @@ void BM_TextWindowsInAHeavyFrame(benchmark::State& state) {
   const double draws = gDrawCallCount;
   double drawn = 0, laidOut = 0;
   for (auto _ : state) {
-    SideBySide(
+    const kvbench::PairMedians m = kvbench::AlternatingMicros(
         31, [] { RenderFrame(1, 0, 0); },
         [] {
           gTextCellDrawer = DropCell;
           RenderFrame(1, 0, 0);
           gTextCellDrawer = DrawObjectImpl;
-        },
-        &drawn, &laidOut);
+        });
+    drawn = m.first;
+    laidOut = m.second;
   }
   state.counters["frame_us"] = drawn;
   state.counters["layout_only_us"] = laidOut;
@@ -175,7 +142,11 @@ void BM_NanosecondsPerCharacter(benchmark::State& state) {
     for (int k = 0; k < 100; ++k) LayoutTaggedText(nullptr, 0, 16, 28, 40, 2, 8, 28, r.Text, 255, 255, 255, 0, 1);
   };
   double w = 0, t = 0;
-  for (auto _ : state) SideBySide(41, window, texture, &w, &t);
+  for (auto _ : state) {
+    const kvbench::PairMedians m = kvbench::AlternatingMicros(41, window, texture);
+    w = m.first;
+    t = m.second;
+  }
   const double perChar = w * 1000.0 / 100.0 / characters;
   state.counters["ns_per_char"] = perChar;
   state.counters["texture_engine_ns_per_char"] = t * 1000.0 / 100.0 / characters;

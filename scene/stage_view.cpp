@@ -27,60 +27,46 @@ void CopyToBufFolder(const char* folder, const char* name) {
   plat::CopyFile(from, to, true);
 }
 
-// The value of one axis carried over from buffer o: its present pan when x is 10000. Returns true
-// when o's tween was still running and has been copied to b (it then runs on there).
-struct PanAxis {
-  int32_t* target;
-  int32_t* current;
+// The counters of one tween kind (pan or zoom) for both buffers.
+struct TweenTimes {
+  int32_t* active;
+  int32_t* easing;
+  int32_t* counter;
+  int32_t* frames;
 };
 
-bool TakeOverPan(int32_t b, int32_t o, PanAxis axis, int32_t* value) {
-  StageViewState& s = gStageViewState;
-  if (!s.panActive[o]) {
-    *value = axis.current[o];
+// The value of one axis carried over from buffer o: its present value when the caller gave 10000.
+// Returns true when o's tween was still running and has been copied to b (it then runs on there).
+template <typename T>
+bool TakeOverTween(int32_t b, int32_t o, TweenTimes t, T* target, T* current, T* value) {
+  if (!t.active[o]) {
+    *value = current[o];
     return false;
   }
-  int32_t c = s.panCounter[o], d = FramesForWait(s.panFrames[o]);
+  int32_t c = t.counter[o], d = FramesForWait(t.frames[o]);
   if (c >= d) {
-    *value = axis.target[o];
+    *value = target[o];
     return false;
   }
-  float e = EaseValue(s.panEasing[o], static_cast<float>(c) / static_cast<float>(d));
-  *value = static_cast<int32_t>(axis.target[o] * e + axis.current[o] * (1.0f - e));
-  s.panActive[b] = s.panActive[o];
-  s.panEasing[b] = s.panEasing[o];
-  s.panCounter[b] = s.panCounter[o];
-  s.panFrames[b] = s.panFrames[o];
-  axis.target[b] = axis.target[o];
-  axis.current[b] = axis.current[o];
+  float e = EaseValue(t.easing[o], static_cast<float>(c) / static_cast<float>(d));
+  *value = static_cast<T>(target[o] * e + current[o] * (1.0f - e));
+  t.active[b] = t.active[o];
+  t.easing[b] = t.easing[o];
+  t.counter[b] = t.counter[o];
+  t.frames[b] = t.frames[o];
+  target[b] = target[o];
+  current[b] = current[o];
   return true;
 }
 
-struct ZoomAxis {
-  float* target;
-  float* current;
-};
-
-bool TakeOverZoom(int32_t b, int32_t o, ZoomAxis axis, float* value) {
+bool TakeOverPan(int32_t b, int32_t o, int32_t* target, int32_t* current, int32_t* value) {
   StageViewState& s = gStageViewState;
-  if (!s.zoomActive[o]) {
-    *value = axis.current[o];
-    return false;
-  }
-  int32_t c = s.zoomCounter[o], d = FramesForWait(s.zoomFrames[o]);
-  if (c >= d) {
-    *value = axis.target[o];
-    return false;
-  }
-  float e = EaseValue(s.zoomEasing[o], static_cast<float>(c) / static_cast<float>(d));
-  *value = axis.target[o] * e + axis.current[o] * (1.0f - e);
-  s.zoomActive[b] = s.zoomActive[o];
-  s.zoomEasing[b] = s.zoomEasing[o];
-  s.zoomCounter[b] = s.zoomCounter[o];
-  s.zoomFrames[b] = s.zoomFrames[o];
-  axis.target[b] = axis.target[o];
-  axis.current[b] = axis.current[o];
-  return true;
+  return TakeOverTween(b, o, {s.panActive, s.panEasing, s.panCounter, s.panFrames}, target, current, value);
+}
+
+bool TakeOverZoom(int32_t b, int32_t o, float* target, float* current, float* value) {
+  StageViewState& s = gStageViewState;
+  return TakeOverTween(b, o, {s.zoomActive, s.zoomEasing, s.zoomCounter, s.zoomFrames}, target, current, value);
 }
 
 bool MaskTransitionsAvailable() {
@@ -223,14 +209,14 @@ void ShowBackground(int32_t number, int32_t transition, int32_t keepCharacters, 
   // 8. Pan.
   bool copiedX = false, copiedY = false;
   if (x == 10000) {
-    copiedX = TakeOverPan(b, o, {s.panTargetX, s.panCurrentX}, &x);
+    copiedX = TakeOverPan(b, o, s.panTargetX, s.panCurrentX, &x);
   } else {
     s.panActive[b] = 0;
     if (!absolute) x = CentredOffset(1280, w, x);
   }
   if (!copiedX) s.panCurrentX[b] = s.panTargetX[b] = x;
   if (y == 10000) {
-    copiedY = TakeOverPan(b, o, {s.panTargetY, s.panCurrentY}, &y);
+    copiedY = TakeOverPan(b, o, s.panTargetY, s.panCurrentY, &y);
   } else {
     s.panActive[b] = 0;
     if (!absolute) y = CentredOffset(720, h, y);
@@ -242,7 +228,7 @@ void ShowBackground(int32_t number, int32_t transition, int32_t keepCharacters, 
     s.zoomCurrentX[b] = s.zoomTargetX[b] = zoomX;
     s.viewCentreX[b] = 640;
   } else {
-    if (!TakeOverZoom(b, o, {s.zoomTargetX, s.zoomCurrentX}, &zoomX)) {
+    if (!TakeOverZoom(b, o, s.zoomTargetX, s.zoomCurrentX, &zoomX)) {
       s.zoomActive[b] = 0;
       s.zoomCurrentX[b] = s.zoomTargetX[b] = zoomX;
     }
@@ -251,7 +237,7 @@ void ShowBackground(int32_t number, int32_t transition, int32_t keepCharacters, 
     s.zoomActive[b] = 0;
     s.zoomCurrentY[b] = s.zoomTargetY[b] = zoomY;
     s.viewCentreY[b] = 360;
-  } else if (!TakeOverZoom(b, o, {s.zoomTargetY, s.zoomCurrentY}, &zoomY)) {
+  } else if (!TakeOverZoom(b, o, s.zoomTargetY, s.zoomCurrentY, &zoomY)) {
     s.zoomCurrentY[b] = s.zoomTargetY[b] = zoomY;
   }
   // 10. Rotation (a running rotation is not carried over).

@@ -11,6 +11,7 @@
 
 ScriptFuncDef gScriptFuncDefs[kScriptFuncMax];
 ScriptFunc gScriptHandlers[kScriptFuncMax - kScriptFirstHandlerId];
+uint32_t gScriptFuncDefsVersion = 0;
 
 namespace {
 
@@ -60,6 +61,7 @@ void BindHandlers(uint32_t firstId, const ScriptFunc* handlers, const char* file
 }  // namespace
 
 int32_t ReadFuncTableData(const uint8_t* data, size_t size, const char* fileName, const ScriptFunc* handlers) {
+  ++gScriptFuncDefsVersion;
   if (size < kFncHeaderSize) {
     WarnDamagedFile(fileName);
     return 0;
@@ -112,6 +114,7 @@ int32_t LoadScriptFuncTable(ScriptVM* vm, const char* file, const ScriptFunc* ha
 }
 
 void FreeScriptFuncDefs() {
+  ++gScriptFuncDefsVersion;
   for (ScriptFuncDef& def : gScriptFuncDefs) {
     for (char*& s : def.argDefault) std::free(s);
   }

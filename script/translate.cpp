@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "script/byte_io.h"
@@ -48,6 +49,7 @@ enum class Op : uint8_t {
   kLocalImm,      // lref a; int b; op []; int d; op c (a binary operator)
   kLocalImmTest,  // the same, then the test `test`
   kLocalCallDrop, // lref a; int b; op []; call c; op discard
+  kExpr,          // a straight run of integer statements, perhaps with a goto or a test (a: its index)
   kOpCount,
 };
 
@@ -69,10 +71,89 @@ enum : uint32_t {
 
 }  // namespace
 
+namespace {
+
+// One step of a translated run: d = a `code` b over registers, integer local elements and
+// constants (selectors 0, 1, 2); code 0 copies a.
+struct MicroOp {
+  uint8_t code;
+  uint8_t aSel, bSel, dSel;
+  uint16_t a, b, d;
+};
+
+// A stack slot as the run leaves it, at offset `off` above the top the run starts from; with reg
+// set, its integer comes from that register.
+struct SlotImage {
+  uint8_t off;
+  int8_t reg;
+  ScriptValue v;
+  const int32_t* value;  // the register, once the translation is complete
+};
+
+// A micro operation ready to run: its operands and destination as addresses (the program's
+// registers and constants, the machine's local elements); `code` 23 ends a run.
+// `label` is the operation's code in RunMicro (threaded), its second form taking a from the
+// operation before.
+struct MicroRun {
+  const void* label;
+  const int32_t* a;
+  const int32_t* b;
+  int32_t* d;
+};
+inline constexpr uint8_t kMicroEnd = 23;
+// The micro operations of one run from mo up to its end mark; with mo null, the table of the
+// operations' labels (two per code: a read from memory, a the result before).
+const void* const* RunMicro(const MicroRun* mo);
+
+// A straight run of word-code instructions done in registers: the locals changed by its micro
+// operations, the stack slots it touched set to what the instructions would leave in them.
+struct Expr {
+  uint32_t microFirst = 0, microCount = 0;
+  uint32_t slotFirst = 0, slotCount = 0;
+  uint32_t maxOff = 0;     // highest slot offset touched
+  int32_t depth = 0;       // the top's change
+  // Offsets where no block may end for the run to go at once: lo .. lo + len (at most three).
+  uint32_t guardLo[3] = {0, 0, 0}, guardLen[3] = {0, 0, 0};
+  uint32_t guards = 0;
+  uint32_t next = 0;       // where execution goes on (without a test; with one, when it holds)
+  uint8_t opcode = 0;      // the last opcode word run
+  Op test = Op::kInterpret;  // a test that ends the run, taking its value from testSel/testIdx
+  bool call = false;         // the run ends at the call instruction at `next`
+  int32_t callId = 0;
+  // A built-in called in the middle of the run, its integer result dropped at once (as the
+  // definitions stood when the code was translated; checked again before each call).
+  bool mid = false;
+  int32_t midId = 0;
+  uint32_t midAt = 0;        // the call instruction's offset
+  uint8_t midOpcode = 0;     // the last opcode word before it
+  uint8_t midArgc = 0;
+  uint8_t midArgType[kScriptArgMax] = {};
+  uint32_t midRet = 0;
+  uint32_t midSplit = 0;     // where the micro operations after the call begin
+  int32_t depthPre = 0, depthPop = 0;  // the top's change before the call, and with its arguments popped
+  uint32_t preFirst = 0, preCount = 0, popFirst = 0, popCount = 0;  // the slot images at those points
+  uint8_t midArgSel[kScriptArgMax] = {};
+  uint16_t midArgIdx[kScriptArgMax] = {};
+  const int32_t* midArg[kScriptArgMax] = {};
+  uint8_t testSel = 0;
+  uint16_t testIdx = 0;
+  const int32_t* testValue = nullptr;  // once the translation is complete
+};
+
+}  // namespace
+
 struct ScriptProgram {
   const uint8_t* code = nullptr;
   uint32_t codeSize = 0;
   std::vector<Insn> insns;  // one per whole word of the code, and the end
+  std::vector<Expr> exprs;
+  std::vector<MicroOp> micro;
+  std::vector<SlotImage> slots;
+  std::vector<int32_t> consts;
+  std::vector<MicroRun> run;  // the micro operations as addresses, each run ended by kMicroEnd
+  int32_t regs[32] = {};      // a run's registers (a run never calls out, so one set serves)
+  const ScriptVM* owner = nullptr;
+  uint32_t defsVersion = 0;  // of the function definitions the translation was made for
 };
 
 namespace {
@@ -240,6 +321,16 @@ inline void Popped(ScriptValue& v) {
   if (v.kind == kValPlain) v = ScriptValue{0, 0, nullptr, 0.0f, 0};
 }
 
+// A value cleared field by field: a cleared record can become a string store whose start costs
+// more than the call it prepares.
+[[gnu::always_inline]] inline void ZeroValue(ScriptValue& v) {
+  v.kind = 0;
+  v.type = 0;
+  v.str = nullptr;
+  v.f = 0.0f;
+  v.i = 0;
+}
+
 // A push into slot s (a slot's old text is freed first).
 inline void Put(ScriptValue& s, uint32_t kind, int32_t type, float f, int32_t i) {
   if (s.str) std::free(s.str);
@@ -322,9 +413,273 @@ Insn Fuse(const std::vector<Insn>& base, uint32_t w) {
   }
 }
 
+namespace {
+
+// Builds the register form of the straight run that starts at word w; the code bytes it covers
+// (gotos taken included), or 0 when there is no run of at least two instructions.
+uint32_t BuildExpr(const std::vector<Insn>& base, uint32_t w, ScriptProgram* p, Expr* out) {
+  struct Sym {
+    uint8_t sel;  // 0 register, 1 local element, 2 constant
+    uint16_t idx;
+    bool plain() const { return sel != 1; }
+  };
+  constexpr int kMaxSlots = 24, kMaxMicro = 24, kMaxRegs = 32;
+  Sym stack[kMaxSlots + 2];
+  int d = 0;  // entries above the starting top
+  SlotImage slot[kMaxSlots + 3];
+  bool touched[kMaxSlots + 3] = {};
+  std::vector<MicroOp> micro;
+  std::vector<int32_t> consts;
+  int regs = 0;
+  uint32_t covered = 0, steps = 0;
+  uint32_t at = w;           // the word being looked at
+  uint32_t segStart = w * 4;  // where the current straight stretch began
+  bool firstSeg = true;
+  Expr e;
+  auto set = [&](int off, ScriptValue v, int reg) {
+    slot[off] = SlotImage{static_cast<uint8_t>(off), static_cast<int8_t>(reg), v, nullptr};
+    touched[off] = true;
+    if (static_cast<uint32_t>(off) > e.maxOff) e.maxOff = static_cast<uint32_t>(off);
+  };
+  const ScriptValue zero{0, 0, nullptr, 0.0f, 0};
+  auto constant = [&](int32_t k) {
+    consts.push_back(k);
+    return Sym{2, static_cast<uint16_t>(p->consts.size() + consts.size() - 1)};
+  };
+  // The slot a popped entry leaves: a plain value's slot is cleared, a reference stays.
+  auto pop = [&]() {
+    if (stack[d].plain()) set(d, zero, -1);
+    --d;
+  };
+  auto guard = [&](uint32_t lo, uint32_t hi) {  // no block may end in lo .. hi - 1
+    if (hi <= lo) return true;
+    if (e.guards == 3) return false;
+    e.guardLo[e.guards] = lo;
+    e.guardLen[e.guards] = hi - lo - 1;
+    ++e.guards;
+    return true;
+  };
+  uint32_t gotos = 0;
+  uint8_t lastOpcode = 0;
+  SlotImage preSlot[kMaxSlots + 3], popSlot[kMaxSlots + 3];
+  bool preTouched[kMaxSlots + 3] = {}, popTouched[kMaxSlots + 3] = {};
+  Expr best;
+  uint32_t bestCovered = 0;
+  size_t bestMicro = 0, bestConsts = 0;
+  SlotImage bestSlot[kMaxSlots + 3];
+  bool bestTouched[kMaxSlots + 3] = {};
+  auto keep = [&](uint32_t next, uint8_t opcode) {
+    // The run so far is a complete form: remember it.
+    if (steps < 2) return;
+    Expr c = e;
+    if (!guard(segStart + (firstSeg ? 1 : 0), next)) {
+      e = c;
+      return;
+    }
+    best = e;
+    e = c;
+    best.next = next;
+    best.opcode = opcode;
+    best.depth = d;
+    bestCovered = covered;
+    bestMicro = micro.size();
+    bestConsts = consts.size();
+    std::memcpy(bestSlot, slot, sizeof(slot));
+    std::memcpy(bestTouched, touched, sizeof(touched));
+  };
+  while (at < base.size() && steps < 40) {
+    const Insn& in = base[at];
+    const uint32_t nextAt = at + in.bytes / 4;
+    if (micro.size() >= kMaxMicro || regs >= kMaxRegs - 2) break;
+    switch (in.op) {
+      case Op::kLocalElem:
+        if (static_cast<uint32_t>(in.a) >= static_cast<uint32_t>(kScriptLocalArrays) ||
+            static_cast<uint32_t>(in.b) >= static_cast<uint32_t>(kScriptLocalElems) || d + 2 > kMaxSlots)
+          goto done;
+        set(d + 1, ScriptValue{kValLocalRef, in.b, nullptr, 0.0f, in.a}, -1);
+        set(d + 2, zero, -1);
+        stack[++d] = Sym{1, static_cast<uint16_t>(in.a * kScriptLocalElems + in.b)};
+        break;
+      case Op::kPushInt:
+        if (in.a != kTypeInt || d + 1 > kMaxSlots) goto done;
+        set(d + 1, ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, in.b}, -1);
+        stack[++d] = constant(in.b);
+        break;
+      case Op::kImmBinary: {
+        const uint32_t c = static_cast<uint32_t>(in.a);
+        if (d < 1 || d + 1 > kMaxSlots || ((c == kOpDiv || c == kOpMod) && in.b == 0)) goto done;
+        set(d + 1, zero, -1);
+        const Sym k = constant(in.b);
+        const int r = regs++;
+        micro.push_back(MicroOp{static_cast<uint8_t>(c), stack[d].sel, k.sel, 0, stack[d].idx, k.idx,
+                                static_cast<uint16_t>(r)});
+        set(d, ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, 0}, r);
+        stack[d] = Sym{0, static_cast<uint16_t>(r)};
+        break;
+      }
+      case Op::kBinary: {
+        const uint32_t c = static_cast<uint32_t>(in.a);
+        if (d < 2 || ((c == kOpDiv || c == kOpMod) && (stack[d].sel != 2 || consts[stack[d].idx - p->consts.size()] == 0)))
+          goto done;
+        const Sym b = stack[d];
+        pop();
+        const int r = regs++;
+        micro.push_back(MicroOp{static_cast<uint8_t>(c), stack[d].sel, b.sel, 0, stack[d].idx, b.idx,
+                                static_cast<uint16_t>(r)});
+        set(d, ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, 0}, r);
+        stack[d] = Sym{0, static_cast<uint16_t>(r)};
+        break;
+      }
+      case Op::kAssign:
+      case Op::kCompound: {
+        const uint32_t c = static_cast<uint32_t>(in.a);
+        if (d < 2 || stack[d - 1].plain()) goto done;
+        const Sym b = stack[d];
+        const Sym t = stack[d - 1];
+        if (c == kOpAssign) {
+          micro.push_back(MicroOp{0, b.sel, b.sel, 1, b.idx, b.idx, t.idx});
+        } else {
+          const uint32_t c2 = c - kOpAddAssign + 16;
+          if ((c2 == kOpDiv || c2 == kOpMod) && (b.sel != 2 || consts[b.idx - p->consts.size()] == 0)) goto done;
+          micro.push_back(MicroOp{static_cast<uint8_t>(c2), 1, b.sel, 1, t.idx, b.idx, t.idx});
+        }
+        pop();
+        break;
+      }
+      case Op::kIncDec: {
+        if (d < 1 || stack[d].plain()) goto done;
+        const Sym one = constant(1);
+        micro.push_back(MicroOp{static_cast<uint8_t>(static_cast<uint32_t>(in.a) == kOpInc ? 16 : 17), 1, one.sel, 1,
+                                stack[d].idx, one.idx, stack[d].idx});
+        break;
+      }
+      case Op::kDiscard:
+        if (d < 1) goto done;
+        pop();
+        break;
+      case Op::kIfTest:
+      case Op::kForTest:
+      case Op::kWhileTest: {
+        if (d < 1) goto done;
+        ++steps;
+        covered += in.bytes;
+        const Sym v = stack[d];
+        pop();
+        e.test = in.op;
+        e.testSel = v.sel;
+        e.testIdx = v.idx;
+        keep(nextAt * 4, 0);
+        e.test = Op::kInterpret;
+        goto done;
+      }
+      case Op::kCall: {
+        // A built-in whose integer or float result the next instruction drops is called in the
+        // middle of the run, and the run goes on behind the drop.
+        const uint32_t id = static_cast<uint32_t>(in.a);
+        if (!e.mid && id >= 3 && id < static_cast<uint32_t>(kScriptBuiltinCount) && nextAt < base.size() &&
+            base[nextAt].op == Op::kDiscard) {
+          const ScriptFuncDef& def = gScriptFuncDefs[id];
+          bool direct = def.argc <= kScriptArgMax && def.argc <= d &&
+                        (def.retType == static_cast<uint32_t>(kTypeInt) || def.retType == static_cast<uint32_t>(kTypeFloat));
+          for (int j = 0; direct && j < def.argc; ++j) direct = def.argType[j] != 5;
+          if (direct && d + 1 <= kMaxSlots) {
+            e.mid = true;
+            e.midId = static_cast<int32_t>(id);
+            e.midAt = at * 4;
+            e.midOpcode = lastOpcode;
+            e.midArgc = def.argc;
+            std::memcpy(e.midArgType, def.argType, sizeof(e.midArgType));
+            e.midRet = def.retType;
+            e.depthPre = d;
+            std::memcpy(preSlot, slot, sizeof(slot));
+            std::memcpy(preTouched, touched, sizeof(touched));
+            for (int j = 0; j < def.argc; ++j) {
+              e.midArgSel[j] = stack[d - def.argc + 1 + j].sel;
+              e.midArgIdx[j] = stack[d - def.argc + 1 + j].idx;
+            }
+            for (int j = 0; j < def.argc; ++j) pop();
+            e.depthPop = d;
+            std::memcpy(popSlot, slot, sizeof(slot));
+            std::memcpy(popTouched, touched, sizeof(touched));
+            set(d + 1, zero, -1);  // the result pushed and dropped
+            micro.push_back(MicroOp{kMicroEnd, 0, 0, 0, 0, 0, 0});
+            e.midSplit = static_cast<uint32_t>(micro.size());
+            steps += 2;
+            covered += in.bytes + base[nextAt].bytes;
+            at = nextAt + base[nextAt].bytes / 4;
+            lastOpcode = 6;
+            keep(at * 4, 6);
+            continue;
+          }
+        }
+        if (e.mid) goto done;
+        // The call itself is made as a call instruction is, right where the run ends; no block
+        // may end at the call either.
+        e.call = true;
+        e.callId = in.a;
+        covered += in.bytes + (nextAt < base.size() && base[nextAt].op == Op::kDiscard ? 8 : 0);
+        ++steps;
+        keep(at * 4 + 1, lastOpcode);
+        if (bestCovered == covered) best.next = at * 4;
+        goto done;
+      }
+      case Op::kGoto: {
+        const uint32_t to = static_cast<uint32_t>(in.a);
+        if (gotos == 1 || (to & 3) != 0 || to / 4 >= base.size() || e.guards == 3) goto done;
+        // No block may end up to and at the goto itself, nor where it lands.
+        if (!guard(segStart + (firstSeg ? 1 : 0), at * 4 + 1)) goto done;
+        ++gotos;
+        ++steps;
+        covered += in.bytes;
+        firstSeg = false;
+        lastOpcode = 0;
+        segStart = to;
+        at = to / 4;
+        continue;
+      }
+      default:
+        goto done;
+    }
+    ++steps;
+    covered += in.bytes;
+    at = nextAt;
+    lastOpcode = in.opcode;
+    keep(at * 4, in.opcode);
+  }
+done:
+  if (bestCovered == 0) return 0;
+  // Registers and the words the micro operations name stay within 16 bits.
+  if (p->consts.size() + bestConsts > 60000) return 0;
+  best.microFirst = static_cast<uint32_t>(p->micro.size());
+  best.microCount = static_cast<uint32_t>(bestMicro);
+  p->micro.insert(p->micro.end(), micro.begin(), micro.begin() + static_cast<std::ptrdiff_t>(bestMicro));
+  p->micro.push_back(MicroOp{kMicroEnd, 0, 0, 0, 0, 0, 0});
+  p->consts.insert(p->consts.end(), consts.begin(), consts.begin() + static_cast<std::ptrdiff_t>(bestConsts));
+  best.slotFirst = static_cast<uint32_t>(p->slots.size());
+  for (int k = 1; k <= kMaxSlots + 2; ++k)
+    if (bestTouched[k]) p->slots.push_back(bestSlot[k]);
+  best.slotCount = static_cast<uint32_t>(p->slots.size()) - best.slotFirst;
+  if (best.mid) {
+    best.preFirst = static_cast<uint32_t>(p->slots.size());
+    for (int k = 1; k <= kMaxSlots + 2; ++k)
+      if (preTouched[k]) p->slots.push_back(preSlot[k]);
+    best.preCount = static_cast<uint32_t>(p->slots.size()) - best.preFirst;
+    best.popFirst = static_cast<uint32_t>(p->slots.size());
+    for (int k = 1; k <= kMaxSlots + 2; ++k)
+      if (popTouched[k]) p->slots.push_back(popSlot[k]);
+    best.popCount = static_cast<uint32_t>(p->slots.size()) - best.popFirst;
+  }
+  *out = best;
+  return bestCovered;
+}
+
+}  // namespace
+
 void TranslateScriptCode(ScriptVM* vm) {
   ScriptProgram* p = vm->program;
-  if (p && p->code == vm->code && p->codeSize == vm->codeSize) return;
+  if (p && p->code == vm->code && p->codeSize == vm->codeSize && p->owner == vm &&
+      p->defsVersion == gScriptFuncDefsVersion)
+    return;
   if (!vm->code) {
     FreeScriptProgram(vm);
     return;
@@ -332,6 +687,12 @@ void TranslateScriptCode(ScriptVM* vm) {
   if (!p) p = vm->program = new ScriptProgram;
   p->code = vm->code;
   p->codeSize = vm->codeSize;
+  p->owner = vm;
+  p->defsVersion = gScriptFuncDefsVersion;
+  p->exprs.clear();
+  p->micro.clear();
+  p->slots.clear();
+  p->consts.clear();
   const uint32_t words = vm->codeSize / 4;
   std::vector<Insn> base(words);
   for (uint32_t w = 0; w < words; ++w) base[w] = Decode(vm->code, words, w);
@@ -348,9 +709,54 @@ void TranslateScriptCode(ScriptVM* vm) {
     f.localOk = (f.op == Op::kLocalImm || f.op == Op::kLocalImmTest || f.op == Op::kLocalIncDrop) &&
                 static_cast<uint32_t>(f.a) < static_cast<uint32_t>(kScriptLocalArrays) &&
                 static_cast<uint32_t>(f.b) < static_cast<uint32_t>(kScriptLocalElems);
+    // A longer straight run in registers where the code has one.
+    if (base[w].op == Op::kLocalElem || base[w].op == Op::kPushInt) {
+      const size_t micro = p->micro.size(), consts = p->consts.size(), slots = p->slots.size();
+      Expr x;
+      const uint32_t covered = BuildExpr(base, w, p, &x);
+      const uint32_t fused = f.bytes + (f.thenGoto ? 8u : 0u);
+      if (covered > fused && p->exprs.size() < INT32_MAX) {
+        f = Insn{};
+        f.op = Op::kExpr;
+        f.bytes = 4;
+        f.a = static_cast<int32_t>(p->exprs.size());
+        p->exprs.push_back(x);
+      } else {
+        p->micro.resize(micro);
+        p->consts.resize(consts);
+        p->slots.resize(slots);
+      }
+    }
     p->insns[w] = f;
   }
   p->insns[words] = Insn{};
+  // The runs' operands as addresses, now that the tables no longer grow.
+  int32_t* const locals = &vm->localInt[0][0];
+  auto address = [&](uint8_t sel, uint16_t idx) -> int32_t* {
+    if (sel == 0) return &p->regs[idx];
+    if (sel == 1) return locals + idx;
+    return &p->consts[idx];
+  };
+  p->run.resize(p->micro.size());
+  const void* const* labels = RunMicro(nullptr);
+  const int32_t* before = nullptr;  // where the operation before put its result
+  for (size_t k = 0; k < p->micro.size(); ++k) {
+    const MicroOp& mo = p->micro[k];
+    MicroRun r{nullptr, address(mo.aSel, mo.a), address(mo.bSel, mo.b), address(mo.dSel, mo.d)};
+    const uint32_t code = mo.code;
+    const bool commutes = code == 8 || code == 13 || code == 14 || code == 15 || code == 16 || code == 18 ||
+                          code == 21 || code == 22;
+    if (code != kMicroEnd && before && r.a != before && r.b == before && commutes) std::swap(r.a, r.b);
+    const bool chained = code != kMicroEnd && before && r.a == before;
+    r.label = labels[code * 2 + (chained ? 1 : 0)];
+    before = code == kMicroEnd ? nullptr : r.d;
+    p->run[k] = r;
+  }
+  for (SlotImage& si : p->slots) si.value = si.reg >= 0 ? &p->regs[si.reg] : nullptr;
+  for (Expr& x : p->exprs) {
+    x.testValue = address(x.testSel, x.testIdx);
+    for (int j = 0; j < x.midArgc; ++j) x.midArg[j] = address(x.midArgSel[j], x.midArgIdx[j]);
+  }
 }
 
 void FreeScriptProgram(ScriptVM* vm) {
@@ -483,7 +889,7 @@ struct Direct {
     if (!clear) {
       for (ScriptValue& a : call->arg) {
         if (a.str) std::free(a.str);
-        a = ScriptValue{};
+        ZeroValue(a);
       }
     }
     if (call->retStr) std::free(call->retStr);
@@ -521,8 +927,9 @@ struct Direct {
     const int32_t t = vm->top;
     const bool room = t >= 0 && t < kScriptStackSize - 1;
     bool dropped = false;
-    if (builtin && mayDrop && room && (call->retType == kTypeInt || call->retType == kTypeFloat)) {
-      // Pushed and popped again: the slot ends cleared, the top where it was.
+    if (builtin && mayDrop && room && *result == 0 && (call->retType == kTypeInt || call->retType == kTypeFloat)) {
+      // Pushed and popped again: the slot ends cleared, the top where it was. (A built-in that
+    // stops the frame leaves its result pushed: the drop comes next frame.)
       if (st[t + 1].str) std::free(st[t + 1].str);
       st[t + 1] = ScriptValue{0, 0, nullptr, 0.0f, 0};
       dropped = true;
@@ -541,7 +948,7 @@ struct Direct {
     }
     for (int j = 0; j < argc; ++j) {
       if (call->arg[j].str) std::free(call->arg[j].str);
-      call->arg[j] = ScriptValue{};
+      ZeroValue(call->arg[j]);
     }
     call->firstDone = 0;
     argsClear = builtin;
@@ -590,6 +997,88 @@ struct Direct {
     return true;
   }
 };
+
+// Clears the first n arguments of a call block that hold no text.
+[[gnu::always_inline]] inline void ClearArgs(ScriptCallBlock* call, int n) {
+  if (n > 0) ZeroValue(call->arg[0]);
+  if (n > 1) ZeroValue(call->arg[1]);
+  for (int j = 2; j < n; ++j) ZeroValue(call->arg[j]);
+}
+
+// Stack slots from a run's images; base is the slot of the top the run started from.
+[[gnu::always_inline]] inline void CommitSlots(ScriptValue* base, const SlotImage* si, uint32_t n) {
+  const SlotImage* const end = si + n;
+  uintptr_t texts = 0;
+  for (const SlotImage* k = si; k != end; ++k) texts |= reinterpret_cast<uintptr_t>(base[k->off].str);
+  if (texts == 0) {
+    // Mostly: no slot holds a text to free.
+    for (; si != end; ++si) {
+      ScriptValue& s = base[si->off];
+      s = si->v;
+      if (si->value) s.i = *si->value;
+    }
+    return;
+  }
+  for (; si != end; ++si) {
+    ScriptValue& s = base[si->off];
+    if (s.str) std::free(s.str);
+    s = si->v;
+    if (si->value) s.i = *si->value;
+  }
+}
+
+// The micro operations of one run, up to its end mark.
+[[gnu::noinline]] const void* const* RunMicro(const MicroRun* mo) {
+#define KV_LABELS(kvName) &&kvName##_m, &&kvName##_acc
+  static const void* const kMicro[] = {
+      KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy),
+      KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_copy), KV_LABELS(m_eq),   KV_LABELS(m_lt),
+      KV_LABELS(m_gt),   KV_LABELS(m_le),   KV_LABELS(m_ge),   KV_LABELS(m_and),  KV_LABELS(m_or),
+      KV_LABELS(m_ne),   KV_LABELS(m_add),  KV_LABELS(m_sub),  KV_LABELS(m_mul),  KV_LABELS(m_div),
+      KV_LABELS(m_mod),  KV_LABELS(m_band), KV_LABELS(m_bor),  &&m_end,           &&m_end,
+  };
+#undef KV_LABELS
+  static_assert(sizeof(kMicro) / sizeof(kMicro[0]) == 2 * (kMicroEnd + 1));
+  if (!mo) return kMicro;
+  int32_t acc = 0;
+#define KV_MICRO(kvName, kvExpr)    \
+  kvName##_m : {                    \
+    const int32_t a = *mo->a;       \
+    const int32_t b = *mo->b;       \
+    acc = (kvExpr);                 \
+    *mo->d = acc;                   \
+    ++mo;                           \
+    goto* mo->label;                \
+  }                                 \
+  kvName##_acc : {                  \
+    const int32_t a = acc;          \
+    const int32_t b = *mo->b;       \
+    acc = (kvExpr);                 \
+    *mo->d = acc;                   \
+    ++mo;                           \
+    goto* mo->label;                \
+  }
+  goto* mo->label;
+  KV_MICRO(m_copy, ((void)b, a))
+  KV_MICRO(m_eq, a == b)
+  KV_MICRO(m_lt, a < b)
+  KV_MICRO(m_gt, a > b)
+  KV_MICRO(m_le, a <= b)
+  KV_MICRO(m_ge, a >= b)
+  KV_MICRO(m_and, a != 0 && b != 0)
+  KV_MICRO(m_or, a != 0 || b != 0)
+  KV_MICRO(m_ne, a != b)
+  KV_MICRO(m_add, Wrap(static_cast<int64_t>(a) + b))
+  KV_MICRO(m_sub, Wrap(static_cast<int64_t>(a) - b))
+  KV_MICRO(m_mul, Wrap(static_cast<int64_t>(a) * b))
+  KV_MICRO(m_div, (a == INT_MIN && b == -1) ? INT_MIN : a / b)
+  KV_MICRO(m_mod, b == -1 ? 0 : a % b)
+  KV_MICRO(m_band, a & b)
+  KV_MICRO(m_bor, a | b)
+#undef KV_MICRO
+m_end:
+  return nullptr;
+}
 
 }  // namespace
 
@@ -676,7 +1165,7 @@ void RunTranslated(ScriptVM* vm) {
       &&interpret, &&push_ref, &&push_int, &&push_float, &&local_elem, &&assign, &&compound, &&binary,
       &&imm_binary, &&neg_not, &&inc_dec, &&discard, &&call, &&nop, &&end, &&jump, &&block, &&else_,
       &&block, &&block, &&test, &&test, &&test, &&assign_drop, &&local_inc_drop, &&imm_test, &&call_drop,
-      &&local_imm, &&local_imm_test, &&local_call_drop,
+      &&local_imm, &&local_imm_test, &&local_call_drop, &&expr,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == static_cast<size_t>(Op::kOpCount));
 
@@ -874,6 +1363,111 @@ local_imm_test: {
     KV_ADVANCE(ip + 28, 6);
   uint32_t to;
   if (popAt == ip + 48 || !m.Test(in->test, ip + 56, &to)) KV_ADVANCE(ip + 48, 6);
+  KV_ADVANCE(to, 0);
+}
+expr: {
+  const Expr& x = program->exprs[static_cast<uint32_t>(in->a)];
+  const int32_t t0 = m.top;
+  if (t0 < 0 || t0 + static_cast<int32_t>(x.maxOff) > kScriptStackSize - 1) goto interpret;
+  for (uint32_t g = 0; g < x.guards; ++g)
+    if (popAt - x.guardLo[g] <= x.guardLen[g]) goto interpret;
+  if (x.test != Op::kInterpret && (vm->depth < 0 || vm->depth >= kScriptBlockMax)) goto interpret;
+  RunMicro(program->run.data() + x.microFirst);
+  if (x.mid) {
+    const uint32_t id = static_cast<uint32_t>(x.midId);
+    const ScriptFuncDef& def = gScriptFuncDefs[id];
+    const int argc = x.midArgc;
+    bool same = def.argc == argc && def.retType == x.midRet;
+    for (int j = 0; same && j < argc; ++j) same = def.argType[j] == x.midArgType[j];
+    if (!same) {
+      // The definitions changed since the translation: the call goes the ordinary way, and the
+      // code is translated again for the definitions as they are now.
+      vm->program->code = nullptr;
+      CommitSlots(m.st + t0, program->slots.data() + x.preFirst, x.preCount);
+      m.top = t0 + x.depthPre;
+      ip = x.midAt;
+      opcode = x.midOpcode;
+      KV_CALL(id, true);
+    }
+    // The call block as the call instruction prepares it, the arguments converted by the
+    // definition.
+    ScriptCallBlock* call = &vm->call;
+    if (!m.argsClear) {
+      for (ScriptValue& a : call->arg) {
+        if (a.str) std::free(a.str);
+        ZeroValue(a);
+      }
+    }
+    m.argsClear = false;
+    if (call->retStr) std::free(call->retStr);
+    call->again = 0;
+    call->firstDone = 0;
+    call->reserved = 0;
+    call->retType = 0;
+    call->retStr = nullptr;
+    call->retFloat = 0.0f;
+    call->retInt = 0;
+    call->vm = vm;
+    call->userParam = vm->userParam;
+    vm->functionId = id;
+    for (int j = 0; j < argc; ++j) {
+      ScriptValue& a = call->arg[j];
+      a = ScriptValue{kValPlain, kTypeInt, nullptr, 0.0f, *x.midArg[j]};
+      if (x.midArgType[j] == 4) {
+        a.f = static_cast<float>(a.i);
+        a.type = kTypeFloat;
+      }
+    }
+    vm->ip = x.midAt + 8;
+    vm->top = t0 + x.depthPop;
+    vm->opcode = 4;
+    const int32_t result = gBuiltinFuncs[id](call);
+    vm->again = call->again;
+    if (vm->again || result != 0) {
+      // The frame stops at the call (or it is to be made again): the machine as the call
+      // instruction leaves it, the result pushed.
+      CommitSlots(m.st + t0, program->slots.data() + x.popFirst, x.popCount);
+      if (!vm->again) {
+        call->retType = def.retType;
+        if (call->retType == static_cast<uint32_t>(kTypeInt)) {
+          PushInt(vm, kValPlain, call->retInt, kTypeInt);
+        } else {
+          PushFloat(vm, kValPlain, call->retFloat, kTypeFloat);
+        }
+        ClearArgs(call, argc);
+        call->firstDone = 0;
+        m.argsClear = true;
+      }
+      if (PopOffset(vm) == vm->ip) PopFinishedBlocks(vm);
+      if (result != 0 || vm->state != kVmRunning) return;
+      KV_LOAD();
+      goto interpret;
+    }
+    call->retType = def.retType;
+    ClearArgs(call, argc);
+    call->firstDone = 0;
+    m.argsClear = true;
+    RunMicro(program->run.data() + x.microFirst + x.midSplit);
+  }
+  CommitSlots(m.st + t0, program->slots.data() + x.slotFirst, x.slotCount);
+  m.top = t0 + x.depth;
+  if (x.call) {
+    ip = x.next;
+    opcode = x.opcode;
+    KV_CALL(x.callId, true);
+  }
+  if (x.test == Op::kInterpret) KV_ADVANCE(x.next, x.opcode);
+  const int32_t v = *x.testValue;
+  ScriptBlock& b = vm->blocks[vm->depth];
+  b.cond = v;
+  uint32_t to;
+  if (x.test == Op::kIfTest) {
+    to = v != 0 ? x.next : (b.target[0] != 0 ? b.target[0] : b.end);
+  } else if (x.test == Op::kForTest) {
+    to = v != 0 ? b.target[2] : b.end;
+  } else {
+    to = v != 0 ? x.next : b.end;
+  }
   KV_ADVANCE(to, 0);
 }
 #undef KV_NEXT

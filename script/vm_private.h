@@ -54,6 +54,8 @@ void TranslateScriptCode(ScriptVM* vm);
 void FreeScriptProgram(ScriptVM* vm);
 // Runs vm from ip until an instruction yields or the machine stops.
 void RunTranslated(ScriptVM* vm);
+// Counts the changes of the function definitions (the translation depends on the built-ins').
+extern uint32_t gScriptFuncDefsVersion;
 // Off: every instruction goes through the word-by-word interpreter (for comparing the two).
 void SetScriptTranslation(bool on);
 // One instruction through the word-by-word interpreter, finished blocks popped after it; true when

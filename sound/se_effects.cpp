@@ -20,6 +20,19 @@ int32_t Find(SoundManager* m, int32_t slot, const char* name) {
   return m->archives != nullptr ? m->archives->FindArchiveEntry(slot, name, 0) : -1;
 }
 
+// The edition's second SE archive, for a sound the first one lacks: the slot, the entry of the
+// Ogg file or else of the WAV file (-1 for neither) and which of the two it is.
+void FindInSecondSeArchive(SoundManager* m, const char* ogg, const char* wav, int32_t* slot, int32_t* entry,
+                           int32_t* isOgg) {
+  *slot = m->slotSe2;
+  *entry = Find(m, *slot, ogg);
+  *isOgg = 1;
+  if (*entry < 0) {
+    *entry = Find(m, *slot, wav);
+    *isOgg = 0;
+  }
+}
+
 bool SeOn() { return gSettings.se != 0 && gSettings.allSound != 0; }
 
 void PlayUiSound(int32_t index) {
@@ -64,15 +77,7 @@ int32_t LoadSe(int32_t* id, int32_t number) {
     entry = Find(m, slot, wav);
     isOgg = 0;
   }
-  if (entry < 0 && gEditionFlag) {
-    slot = m->slotSe2;
-    entry = Find(m, slot, ogg);
-    isOgg = 1;
-    if (entry < 0) {
-      entry = Find(m, slot, wav);
-      isOgg = 0;
-    }
-  }
+  if (entry < 0 && gEditionFlag) FindInSecondSeArchive(m, ogg, wav, &slot, &entry, &isOgg);
   if (entry < 0) return -1;
   return LoadSound(m, id, slot, entry, isOgg, 0, isOgg);
 }
@@ -88,15 +93,7 @@ int32_t LoadAndPlaySe(int32_t* id, int32_t number, int32_t volume, int32_t loop,
     entry = Find(m, slot, wav);
     isOgg = 0;
   }
-  if (entry < 0 && gEditionFlag) {
-    slot = m->slotSe2;
-    entry = Find(m, slot, ogg);
-    isOgg = 1;
-    if (entry < 0) {
-      entry = Find(m, slot, wav);
-      isOgg = 0;
-    }
-  }
+  if (entry < 0 && gEditionFlag) FindInSecondSeArchive(m, ogg, wav, &slot, &entry, &isOgg);
   if (entry < 0) return -1;
   int32_t r = LoadSound(m, id, slot, entry, isOgg, 0, isOgg);
   if (r != kSoundOk || *id < 0) return r != kSoundOk ? r : kSoundFailed;

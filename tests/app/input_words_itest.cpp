@@ -18,6 +18,7 @@
 #include "scene/frame.h"
 #include "scene/input_state.h"
 #include "scene/system_save.h"
+#include "support/headless_main_window.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -30,37 +31,14 @@ struct Step {
 class InputWordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = std::make_unique<kvtest::ScopedEnv>("KV_HEADLESS", "1");
-    runtime_ = std::make_unique<kvtest::ScopedEnv>("XDG_RUNTIME_DIR", dir_.path().c_str());
-    plat::SetScreenSizeOverride(1920, 1080);
-    plat::EnableDrivenClock(1000);
-    ResetSettings();
-    LoadSettings(dir_.path().c_str());
-    SetSysSavePath(dir_.path().c_str());
-    ASSERT_TRUE(plat::InitWindowSystem());
-    gAccelerators = plat::LoadAccelerators(kAcceleratorResource);
-    gWindowTitle = "Kovarine Tamberly";
-    static int run = 0;
-    className_ = "Kovarine TamberlyInput" + std::to_string(++run);
-    gWindowClassName = className_.c_str();
-    gWindowClosing = 0;
-    ASSERT_EQ(CreateMainWindowAndDevice(), 1);
-    plat::ShowWindow(gMainWindow, plat::SW_SHOWNORMAL);
-    plat::SetFocus(gMainWindow);
-    gFramePacing = {};
-    gAppState = kAppTitle;
+    ASSERT_NO_FATAL_FAILURE(window_.Open(dir_.path(), "Kovarine TamberlyInput", 1920, 1080, true));
     int32_t code = 0;
     for (int i = 0; i < 50; ++i) MessageLoopPass(&code);
     gAppActive = 1;
   }
   void TearDown() override {
     plat::SetScriptedInput({});
-    ShutdownSubsystems(0);
-    if (plat::IsWindow(gMainWindow)) plat::DestroyWindow(gMainWindow);
-    plat::ShutdownWindowSystem();
-    plat::SetScreenSizeOverride(0, 0);
-    plat::DisableDrivenClock();
-    gMainWindow = nullptr;
+    window_.Close();
   }
   // Passes until `steps` more application steps have run; the words after each.
   std::vector<Step> Run(int32_t steps) {
@@ -96,9 +74,7 @@ class InputWordsTest : public ::testing::Test {
   }
 
   kvtest::TempDir dir_;
-  std::unique_ptr<kvtest::ScopedEnv> headless_;
-  std::unique_ptr<kvtest::ScopedEnv> runtime_;
-  std::string className_;
+  kvtest::HeadlessMainWindow window_;
 };
 
 TEST_F(InputWordsTest, ScriptedInputBecomesWords) {

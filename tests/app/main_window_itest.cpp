@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "scene/frame.h"
 #include "scene/system_save.h"
+#include "support/headless_main_window.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -28,38 +29,13 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { Start(1920, 1080); }
 
   void Start(int screenW, int screenH) {
-    headless_ = std::make_unique<kvtest::ScopedEnv>("KV_HEADLESS", "1");
-    runtime_ = std::make_unique<kvtest::ScopedEnv>("XDG_RUNTIME_DIR", dir_.path().c_str());
-    plat::SetScreenSizeOverride(screenW, screenH);
-    plat::EnableDrivenClock(1000);
-    ResetSettings();
-    LoadSettings(dir_.path().c_str());
-    SetSysSavePath(dir_.path().c_str());
-    ASSERT_TRUE(plat::InitWindowSystem());
-    gAccelerators = plat::LoadAccelerators(kAcceleratorResource);
-    gWindowTitle = "Kovarine Tamberly";
-    // A class is registered once per process; each test gets its own.
-    static int run = 0;
-    className_ = "Kovarine TamberlyCN" + std::to_string(++run);
-    gWindowClassName = className_.c_str();
-    gWindowClosing = 0;
-    ASSERT_EQ(CreateMainWindowAndDevice(), 1);
-    plat::ShowWindow(gMainWindow, plat::SW_SHOWNORMAL);
-    gFramePacing = {};
-    gAppState = kAppTitle;
+    ASSERT_NO_FATAL_FAILURE(window_.Open(dir_.path(), "Kovarine TamberlyCN", screenW, screenH));
     plat::ClearShownMessageBoxes();
     plat::SetScriptedMessageBoxAnswers({});
     Drain();
   }
 
-  void TearDown() override {
-    ShutdownSubsystems(0);  // the device goes before its window, as on the quit path
-    if (plat::IsWindow(gMainWindow)) plat::DestroyWindow(gMainWindow);
-    plat::ShutdownWindowSystem();
-    plat::SetScreenSizeOverride(0, 0);
-    plat::DisableDrivenClock();
-    gMainWindow = nullptr;
-  }
+  void TearDown() override { window_.Close(); }
 
   // Takes every message waiting after the window's creation.
   void Drain() {
@@ -73,9 +49,7 @@ class MainWindowTest : public ::testing::Test {
   static bool Checked(uint32_t id) { return (State(id) & plat::MF_CHECKED) != 0; }
 
   kvtest::TempDir dir_;
-  std::unique_ptr<kvtest::ScopedEnv> headless_;
-  std::unique_ptr<kvtest::ScopedEnv> runtime_;
-  std::string className_;
+  kvtest::HeadlessMainWindow window_;
 };
 
 TEST_F(MainWindowTest, MenuModelAndInitialStates) {

@@ -21,6 +21,7 @@
 #include "scene/frame.h"
 #include "scene/movie_command.h"
 #include "scene/system_save.h"
+#include "support/headless_main_window.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -29,36 +30,14 @@ namespace {
 class MovieLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = std::make_unique<kvtest::ScopedEnv>("KV_HEADLESS", "1");
-    runtime_ = std::make_unique<kvtest::ScopedEnv>("XDG_RUNTIME_DIR", dir_.path().c_str());
     cwd_ = std::make_unique<kvtest::ScopedCurrentDir>(dir_.path());
-    plat::SetScreenSizeOverride(1280, 1024);
-    plat::EnableDrivenClock(1000);
-    ResetSettings();
-    LoadSettings(dir_.path().c_str());
-    SetSysSavePath(dir_.path().c_str());
-    ASSERT_TRUE(plat::InitWindowSystem());
-    gAccelerators = plat::LoadAccelerators(kAcceleratorResource);
-    gWindowTitle = "Kovarine Tamberly";
-    static int run = 0;
-    className_ = "Kovarine MovieLoop" + std::to_string(++run);
-    gWindowClassName = className_.c_str();
-    gWindowClosing = 0;
-    ASSERT_EQ(CreateMainWindowAndDevice(), 1);
-    plat::ShowWindow(gMainWindow, plat::SW_SHOWNORMAL);
-    gFramePacing = {};
-    gAppState = kAppTitle;
+    ASSERT_NO_FATAL_FAILURE(window_.Open(dir_.path(), "Kovarine MovieLoop", 1280, 1024));
     plat::SetScriptedMessageBoxAnswers({});
     Passes(20);
   }
   void TearDown() override {
     StopCurrentMovie();
-    ShutdownSubsystems(0);
-    if (plat::IsWindow(gMainWindow)) plat::DestroyWindow(gMainWindow);
-    plat::ShutdownWindowSystem();
-    plat::SetScreenSizeOverride(0, 0);
-    plat::DisableDrivenClock();
-    gMainWindow = nullptr;
+    window_.Close();
   }
   static void Passes(int n) {
     int32_t code = 0;
@@ -106,9 +85,8 @@ class MovieLoopTest : public ::testing::Test {
   }
 
   kvtest::TempDir dir_;
-  std::unique_ptr<kvtest::ScopedEnv> headless_, runtime_;
   std::unique_ptr<kvtest::ScopedCurrentDir> cwd_;
-  std::string className_;
+  kvtest::HeadlessMainWindow window_;
   int w_ = 0, h_ = 0;
 };
 

@@ -12,24 +12,19 @@
 #include "platform/window.h"
 #include "scene/input_state.h"
 #include "support/fake_input.h"
+#include "support/headless_device_window.h"
 #include "support/testsupport.h"
 
 namespace kvtest {
 namespace {
 
-intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) { return plat::DefWindowProc(w, m, wp, lp); }
-
 TEST(ShowcaseInput, WordsAndHoverBecomeNumbers) {
   ScopedEnv headless("KV_HEADLESS", "1");
   TempDir dir;
   ScopedCurrentDir cwd(dir.path());
-  plat::ResetTestHooks();
-  ASSERT_TRUE(plat::InitWindowSystem());
-  plat::RegisterWindowClass("KvShowcaseInputTest", Proc, 0);
-  plat::WindowHandle window =
-      plat::CreateWindow("KvShowcaseInputTest", "input", 0x92CB0000u, 0, 0, 1280, 720, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 0, 1, 1), 1);
+  HeadlessDeviceWindow device;
+  ASSERT_NO_FATAL_FAILURE(device.Open("KvShowcaseInputTest", "input"));
+  const plat::WindowHandle window = device.window();
   ASSERT_TRUE(kvtool::WriteShowcaseFiles(dir / "gcn"));
   SetGraphicsFolder("gcn");
   {
@@ -59,10 +54,7 @@ TEST(ShowcaseInput, WordsAndHoverBecomeNumbers) {
     ShowHitRegionOverlay(-1);
   }
   ResetSettings();
-  ReleaseAllGraphics(1);
-  ReleaseGraphicsDevice();
-  plat::DestroyWindow(window);
-  plat::ShutdownWindowSystem();
+  device.Close();
 }
 
 }  // namespace

@@ -16,12 +16,11 @@
 #include "scene/message_window.h"
 #include "scene/system_save.h"
 #include "support/fake_input.h"
+#include "support/headless_device_window.h"
 #include "support/testsupport.h"
 
 namespace kvtest {
 namespace {
-
-intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) { return plat::DefWindowProc(w, m, wp, lp); }
 
 TEST(ShowcaseWindow, PagesHideAndAChoiceRunThroughToTheEnd) {
   namespace fs = std::filesystem;
@@ -30,13 +29,9 @@ TEST(ShowcaseWindow, PagesHideAndAChoiceRunThroughToTheEnd) {
   fs::copy(fs::path(KV_BINARY_DIR) / "sample-game", dir.path(), fs::copy_options::recursive);
   ScopedCurrentDir cwd(dir.path());
   SetSysSavePath(dir.path().c_str());
-  plat::ResetTestHooks();
-  ASSERT_TRUE(plat::InitWindowSystem());
-  plat::RegisterWindowClass("KvShowcaseWindowTest", Proc, 0);
-  plat::WindowHandle window =
-      plat::CreateWindow("KvShowcaseWindowTest", "window", 0x92CB0000u, 0, 0, 1280, 720, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  ASSERT_EQ(CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 0, 1, 1), 1);
+  HeadlessDeviceWindow device;
+  ASSERT_NO_FATAL_FAILURE(device.Open("KvShowcaseWindowTest", "window"));
+  const plat::WindowHandle window = device.window();
   SetGraphicsFolder("gcn");
   {
     ScopedFakeInput fake;
@@ -69,10 +64,7 @@ TEST(ShowcaseWindow, PagesHideAndAChoiceRunThroughToTheEnd) {
     EXPECT_EQ(gMessageWindow.open, 0);
   }
   CloseChoices();
-  ReleaseAllGraphics(1);
-  ReleaseGraphicsDevice();
-  plat::DestroyWindow(window);
-  plat::ShutdownWindowSystem();
+  device.Close();
 }
 
 }  // namespace

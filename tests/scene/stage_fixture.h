@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "graphics/api.h"
 #include "lib/image_writer.h"
+#include "lib/stage_device.h"
 #include "platform/gpu.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
@@ -44,15 +45,7 @@ class StageTest : public ::testing::Test {
     ASSERT_EQ(CreateGraphicsDevice(nullptr, kW, kH, kW, kH, 0, nullptr, 0, 0, RenderTargetWish()), 1);
     SetGraphicsFolder("gcn");
     gVisibleLayers = 0xFFFFFFFFu;
-    for (int32_t i = 0; i < 4; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "pf%02d.psh", i);
-      LoadPixelShader(i, name);
-    }
-    if (IsFullRenderMode()) {
-      CreateBlankTexture(kBgTargetTexture, 2048, 1024);
-      CreateBlankTexture(kBgTargetTexture + 1, 2048, 1024);
-    }
+    kvtool::PrepareStageDevice();
     ResetStageBlocks();
   }
 

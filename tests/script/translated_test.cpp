@@ -1,6 +1,8 @@
 // The translated dispatch loop against the word-by-word interpreter: the same scripts run side by
 // side frame by frame give the same probe calls, warnings and state images, also when one side
 // is saved in the middle of a loop and goes on from its restored image.
+#include <functional>
+
 #include "script/vm_private.h"
 #include "script_probe.h"
 
@@ -44,7 +46,7 @@ class TranslatedTest : public RunTest {
   struct Totals {
     size_t calls, warnings;
   };
-  Totals Compare(const std::string& source, int frames, int saveAt) {
+  Totals Compare(const std::string& source, int frames, int saveAt, const std::function<void(int)>& before = {}) {
     Program("t", source);
     VmPtr fast = Start("t");
     VmPtr slow = Start("t");
@@ -53,6 +55,7 @@ class TranslatedTest : public RunTest {
     for (int f = 1; f <= frames; ++f) {
       SCOPED_TRACE("frame " + std::to_string(f));
       ++gProbeFrame;
+      if (before) before(f);
       const Side a = Frame(fast.get(), true);
       const Side b = Frame(slow.get(), false);
       EXPECT_EQ(a.calls, b.calls);
@@ -277,6 +280,94 @@ FEND:
           80, 9);
   EXPECT_GE(t.calls, 10u);
   EXPECT_GT(t.warnings, 4u);
+}
+
+// Runs of integer statements done in registers: divisions by constants at their edges, chained
+// and compound stores, values left for a call, a block that ends inside a run, a goto into a
+// test, the stack filling up inside runs; each with yields so that frames and a save fall inside.
+TEST_F(TranslatedTest, IntegerRunsMatchTheInterpreter) {
+  const std::string i = " lref 0\n int 0\n op []\n";
+  const std::string j = " lref 1\n int 0\n op []\n";
+  const std::string k = " lref 2\n int 3\n op []\n";
+  const std::string yield = " int 0\n call 130\n";
+  struct Case {
+    const char* name;
+    std::string source;
+  };
+  const Case cases[] = {
+      {"divisions by constants",
+       j + " int -2147483648\n op =\n op discard\n" + k + j + " int -1\n op /\n op =\n op discard\n" + yield + k +
+           j + " int -1\n op %\n op +=\n op discard\n" + k + " int 3\n op /=\n op discard\n" + k +
+           " int -7\n op %=\n op discard\n" + yield + k + " int 0\n op /=\n op discard\n" + k + " int 0\n op %\n" +
+           " call 128\n op discard\n" + k + j + " op -\n int 5\n op *\n int 9\n op &\n int 64\n op |\n call 128\n" +
+           " op discard\n end\n"},
+      {"chained stores and comparisons",
+       i + j + " int 5\n op =\n op =\n op discard\n" + yield + k + i + j + " op ==\n" + i + " int 4\n op >\n op ||\n" +
+           j + " op !=\n op &&\n op =\n op discard\n" + k + " op neg\n call 128\n op discard\n" + i + " int 3\n" +
+           " op <=\n" + j + " int 5\n op >=\n op -\n call 128\n op discard\n end\n"},
+      {"values left for a call",
+       i + " int 9\n op =\n op discard\n" + i + " int 2\n op *\n" + j + i + " int 1\n op +\n call 129\n" +
+           " op discard\n" + yield + i + " int 3\n op -\n" + j + " int 4\n op +\n" + i + " call 129\n end\n"},
+      {"a block that ends inside a run",
+       " for FEND F0 F1 FSTEP\nF0:\n" + i + " int 0\n op =\n op discard\nF1:\n" + i + " int 6\n op <\n fortest\n" +
+           "FSTEP:\n" + i + " op ++\n op discard\n" + i + " int 2\n op %\n if E E\n iftest\n" + j + " int 7\n" +
+           " op +=\n op discard\nE:\n" + j + " int 3\n op *=\n op discard\n" + yield + j + " call 128\n op discard\n" +
+           " goto F1\nFEND:\n" + j + " int 1\n op -\n call 128\n op discard\n end\n"},
+      {"a goto into a test, else branches",
+       " while END\nC:\n" + i + " int 9\n op <\n whiletest\n" + i + " int 3\n op %\n if ELSE IEND\n iftest\n" + k +
+           i + " op +=\n op discard\nELSE:\n else\n" + k + " int 2\n op -=\n op discard\nIEND:\n" + yield + i +
+           " op ++\n op discard\n goto C\nEND:\n" + k + " call 128\n op discard\n end\n"},
+      {"blocks that end at a goto and at a call",
+       " while END\nC:\n" + i + " int 8\n op <\n whiletest\n" + i + " op ++\n op discard\n" + i + " int 2\n op %\n" +
+           " if X X\n iftest\n" + k + " op ++\n op discard\nX:\n goto Y\nY:\n" + i + " int 3\n op %\n if Z Z\n" +
+           " iftest\n" + j + " int 5\n op +=\nZ:\n call 130\n" + yield + " goto C\nEND:\n" + k + j +
+           " op +\n call 128\n op discard\n end\n"},
+      {"the stack filling up inside runs",
+       " while END\nC:\n" + i + " int 300\n op <\n whiletest\n int 1\n" + j + " op ++\n op discard\n" + i +
+           " int 50\n op %\n op not\n if N N\n iftest\n" + yield + "N:\n" + i + " op ++\n op discard\n goto C\nEND:\n" +
+           j + " call 128\n op discard\n end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Totals t = Compare(c.source, 40, 2);
+    EXPECT_GT(t.calls, 1u);
+  }
+}
+
+// A built-in defined with an integer result that stops the frame in the middle of an expression:
+// its result stays pushed, and the drop behind it comes next frame.
+TEST_F(TranslatedTest, BuiltinThatStopsTheFrameKeepsItsResult) {
+  std::string table = kBuiltinTable;
+  table.replace(table.find("3 Yield none -"), 14, "3 Yield int -");
+  WriteFnc(folder_, "VKScriptFunc.fnc", table.c_str());
+  const Totals t = Compare(" int 40\n int 2\n call 3\n op discard\n op +\n call 128\n op discard\n"
+                           " lref 0\n int 0\n op []\n int 3\n call 3\n op discard\n op =\n call 128\n op discard\n end\n",
+                           10, 1);
+  EXPECT_EQ(t.calls, 2u);
+}
+
+// The definitions of a built-in called inside a run change while the script runs: written over
+// directly, and read again from a table; both ways the calls follow the definitions as they are.
+TEST_F(TranslatedTest, BuiltinDefinitionsChangingUnderARun) {
+  std::string table = kBuiltinTable;
+  table.replace(table.find("6 ToInt int any"), 15, "6 ToInt none any");
+  WriteFnc(folder_, "other.fnc", table.c_str());
+  const std::string i = " lref 0\n int 0\n op []\n";
+  const std::string source = " while END\nC:\n" + i + " int 12\n op <\n whiletest\n" + i + " int 5\n op *\n call 6\n" +
+                             " op discard\n" + i + " int 3\n op -\n call 130\n" + i + " op ++\n op discard\n goto C\n" +
+                             "END:\n end\n";
+  const Totals t = Compare(source, 20, 7, [&](int frame) {
+    if (frame == 3) gScriptFuncDefs[6].argc = 0;
+    if (frame == 6) {
+      ScriptVM reader;
+      InitScriptVm(&reader);
+      SetScriptDir(&reader, folder_.c_str(), static_cast<uint32_t>(folder_.size()));
+      EXPECT_EQ(LoadScriptFuncTable(&reader, "other.fnc", nullptr), 1);
+      DestroyScriptVm(&reader);
+    }
+    if (frame == 9) gScriptFuncDefs[6].retType = static_cast<uint32_t>(kTypeInt);
+  });
+  EXPECT_EQ(t.calls, 12u);
 }
 
 }  // namespace

@@ -1,45 +1,20 @@
 // The push decoder's PCM sample for sample: every float libvorbis gives, through the conversion
 // rule (times 32767, truncated toward zero, clamped), in both channel layouts and with clipping.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "lib/sound_writer.h"
+#include "lib/vorbis_memory.h"
 #include "sound/ogg_decoder.h"
 
 namespace {
 
-struct Memory {
-  const std::vector<uint8_t>* data;
-  size_t at;
-};
-
-size_t ReadMemory(void* ptr, size_t size, size_t n, void* source) {
-  auto* m = static_cast<Memory*>(source);
-  size_t want = std::min(size * n, m->data->size() - m->at);
-  std::memcpy(ptr, m->data->data() + m->at, want);
-  m->at += want;
-  return size ? want / size : 0;
-}
-
 // The stream's float samples, interleaved, as libvorbisfile hands them out.
 std::vector<float> Floats(const std::vector<uint8_t>& ogg) {
-  Memory m{&ogg, 0};
-  OggVorbis_File vf;
-  ov_callbacks cb{ReadMemory, nullptr, nullptr, nullptr};
-  std::vector<float> v;
-  if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) != 0) return v;
-  const int channels = ov_info(&vf, -1)->channels;
-  float** pcm = nullptr;
-  int section = 0;
-  long n;
-  while ((n = ov_read_float(&vf, &pcm, 1000, &section)) > 0)
-    for (long i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c) v.push_back(pcm[c][i]);
-  ov_clear(&vf);
-  return v;
+  int channels = 0;
+  return kvtool::VorbisFileFloats(ogg, &channels);
 }
 
 std::vector<uint8_t> PushDecode(const std::vector<uint8_t>& ogg) {

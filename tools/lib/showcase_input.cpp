@@ -3,17 +3,16 @@
 #include "lib/showcase_input.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "core/settings.h"
 #include "graphics/api.h"
 #include "graphics/input.h"
 #include "graphics/object.h"
 #include "lib/image_showcase.h"
+#include "lib/showcase_loop.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "scene/input_state.h"
@@ -42,18 +41,6 @@ void Label(int object, const char* text, float x, float y) {
 void Number(int object, float x, float y) {
   CreateNumberObject(object, 4, 20, 1, 0, 0, 0);
   SetObjectRect(object, x, y, 0, 0, kCellW, kCellH);
-}
-
-intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
-  if (m == plat::WM_CLOSE) {
-    plat::PostQuitMessage(0);
-    return 0;
-  }
-  if (m == plat::WM_MOUSEWHEEL) {
-    AddWheelDelta(static_cast<int16_t>((wp >> 16) & 0xFFFF));
-    return 0;
-  }
-  return plat::DefWindowProc(w, m, wp, lp);
 }
 
 }  // namespace
@@ -110,58 +97,34 @@ int RunInputShowcase(int argc, char** argv) {
   long frames = -1;
   std::string png;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-      frames = std::strtol(argv[++i], nullptr, 10);
-    } else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
-      png = std::filesystem::absolute(argv[++i]).string();
-    } else {
-      std::fprintf(stderr, "usage: kv-showcase --input [--frames N] [--png out.png]\n");
-      return 2;
-    }
+    if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;
+    std::fprintf(stderr, "usage: kv-showcase --input [--frames N] [--png out.png]\n");
+    return 2;
   }
-  std::string folder = (std::filesystem::temp_directory_path() / "kv-showcase-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) return 1;
+  const std::string folder = MakeShowcaseRunFolder();
+  if (folder.empty()) return 1;
   std::filesystem::current_path(folder);
   if (!WriteShowcaseFiles(folder + "/gcn")) return 1;
 
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
   if (plat::InitWindowSystem()) {
-    plat::RegisterWindowClass("KvShowcaseInput", Proc, 0);
-    plat::Rect r{0, 0, 1280, 720};
-    plat::AdjustWindowRect(&r, 0x92CB0000u, false);
-    plat::WindowHandle window = plat::CreateWindow("KvShowcaseInput", "kv-showcase: input", 0x92CB0000u, 40, 40,
-                                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr);
-    if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
+    plat::WindowHandle window = OpenShowcaseWindow("KvShowcaseInput", "kv-showcase: input", ShowcaseInputWindowProc);
+    const bool device = window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1;
+    if (device) {
       SetGraphicsFolder("gcn");
       plat::SetFocus(window);
       if (BuildInputShowcase()) {
         result = 0;
-        plat::Message msg{};
-        for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-          bool quit = false;
-          while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-            if (msg.message == plat::WM_QUIT) quit = true;
-            plat::TranslateMessage(&msg);
-            plat::DispatchMessage(&msg);
-          }
-          if (quit) break;
-          StepInputShowcase(window);
-          RenderFrame(frame == 0, 0, 1);
-          PresentFrame(1280, 720);
-          plat::SleepMs(16);
-        }
+        RunShowcaseFrames(frames, 16, [window](long) { StepInputShowcase(window); });
         // The words of the last frame, for scripted runs.
         std::printf("input words:");
         for (int w = 0; w < kInputWordCount; ++w) std::printf(" %d", gInputState[w]);
         std::printf("\nhovered %d group %d\n", GetHoveredRegion(-1), GetActiveHitGroup());
         if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
       }
-      ReleaseAllGraphics(1);
-      ReleaseGraphicsDevice();
     }
-    if (window) plat::DestroyWindow(window);
-    plat::ShutdownWindowSystem();
+    CloseShowcaseWindow(window, device);
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(folder);

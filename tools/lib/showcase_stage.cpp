@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,8 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "graphics/api.h"
+#include "lib/showcase_loop.h"
+#include "lib/stage_device.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/window.h"
@@ -25,14 +26,6 @@
 
 namespace kvtool {
 namespace {
-
-intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
-  if (m == plat::WM_CLOSE) {
-    plat::PostQuitMessage(0);
-    return 0;
-  }
-  return plat::DefWindowProc(w, m, wp, lp);
-}
 
 uint32_t Bits(float f) {
   uint32_t v;
@@ -139,12 +132,9 @@ int RunStageShowcase(int argc, char** argv) {
   std::string png, game = DefaultGameFolder();
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--stage")) continue;
+    if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;
     if (!std::strcmp(argv[i], "--simple")) {
       simple = true;
-    } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-      frames = std::strtol(argv[++i], nullptr, 10);
-    } else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
-      png = std::filesystem::absolute(argv[++i]).string();
     } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
       game = argv[++i];
     } else {
@@ -161,22 +151,12 @@ int RunStageShowcase(int argc, char** argv) {
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
   if (!plat::InitWindowSystem()) return 1;
-  plat::RegisterWindowClass("KvShowcase", Proc, 0);
-  plat::Rect r{0, 0, 1280, 720};
-  plat::AdjustWindowRect(&r, 0x92CB0000u, false);
-  plat::WindowHandle window = plat::CreateWindow("KvShowcase", "kv-showcase stage", 0x92CB0000u, 40, 40,
-                                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr);
-  if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1) {
+  plat::WindowHandle window = OpenShowcaseWindow("KvShowcase", "kv-showcase stage", ShowcaseWindowProc);
+  const bool device =
+      window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1;
+  if (device) {
     SetGraphicsFolder("gcn");
-    for (int i = 0; i < 4; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "pf%02d.psh", i);
-      LoadPixelShader(i, name);
-    }
-    if (IsFullRenderMode()) {
-      CreateBlankTexture(kBgTargetTexture, 2048, 1024);
-      CreateBlankTexture(kBgTargetTexture + 1, 2048, 1024);
-    }
+    PrepareStageDevice();
     SetStageFilterLevel(256, 0);
     ResetColorTone();
     SetBgViewCentre(640, 360);
@@ -185,15 +165,8 @@ int RunStageShowcase(int argc, char** argv) {
     size_t next = 0;
     int held = 0;
     result = 0;
-    plat::Message msg{};
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-      bool quit = false;
-      while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-        if (msg.message == plat::WM_QUIT) quit = true;
-        plat::TranslateMessage(&msg);
-        plat::DispatchMessage(&msg);
-      }
-      if (quit) break;
+      if (!PumpShowcaseMessages()) break;
       // A negative hold starts the step that many frames after the last one, busy or not.
       if (next < script.size()) {
         const Step& st = script[next];
@@ -220,11 +193,8 @@ int RunStageShowcase(int argc, char** argv) {
       plat::SleepMs(5);
     }
     if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
-    ReleaseAllGraphics(1);
-    ReleaseGraphicsDevice();
   }
-  if (window) plat::DestroyWindow(window);
-  plat::ShutdownWindowSystem();
+  CloseShowcaseWindow(window, device);
   return result;
 }
 

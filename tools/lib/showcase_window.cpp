@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 #include "core/settings.h"
 #include "graphics/anime.h"
 #include "graphics/api.h"
 #include "graphics/input.h"
 #include "lib/native_files.h"
+#include "lib/showcase_loop.h"
 #include "platform/clock.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
@@ -30,18 +30,6 @@
 namespace kvtool {
 
 namespace {
-
-intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
-  if (m == plat::WM_CLOSE) {
-    plat::PostQuitMessage(0);
-    return 0;
-  }
-  if (m == plat::WM_MOUSEWHEEL) {
-    AddWheelDelta(static_cast<int16_t>((wp >> 16) & 0xFFFF));
-    return 0;
-  }
-  return plat::DefWindowProc(w, m, wp, lp);
-}
 
 void ShowPage(WindowShowcase* s, int speaker, const std::string& text) {
   if (!text.empty() && text[0] == '+') {
@@ -134,11 +122,8 @@ int RunWindowShowcase(int argc, char** argv) {
   long frames = -1;
   std::string png, game = KV_SAMPLE_GAME_DIR;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-      frames = std::strtol(argv[++i], nullptr, 10);
-    } else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
-      png = std::filesystem::absolute(argv[++i]).string();
-    } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
+    if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;
+    if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
       game = argv[++i];
     } else {
       std::fprintf(stderr, "usage: kv-showcase --window [--game DIR] [--frames N] [--png out.png]\n");
@@ -152,47 +137,29 @@ int RunWindowShowcase(int argc, char** argv) {
     return 1;
   }
   // The choice writes the system save: into a folder of the run's own.
-  std::string saves = (std::filesystem::temp_directory_path() / "kv-showcase-XXXXXX").string();
-  if (mkdtemp(saves.data()) == nullptr) return 1;
+  const std::string saves = MakeShowcaseRunFolder();
+  if (saves.empty()) return 1;
   SetSysSavePath(saves.c_str());
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
   if (plat::InitWindowSystem()) {
-    plat::RegisterWindowClass("KvShowcaseWindow", Proc, 0);
-    plat::Rect r{0, 0, 1280, 720};
-    plat::AdjustWindowRect(&r, 0x92CB0000u, false);
-    plat::WindowHandle window = plat::CreateWindow("KvShowcaseWindow", "kv-showcase: message window", 0x92CB0000u,
-                                                   40, 40, r.right - r.left, r.bottom - r.top, nullptr, nullptr);
-    if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1) {
+    plat::WindowHandle window =
+        OpenShowcaseWindow("KvShowcaseWindow", "kv-showcase: message window", ShowcaseInputWindowProc);
+    const bool device = window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, 1) == 1;
+    if (device) {
       SetGraphicsFolder("gcn");
       plat::SetFocus(window);
       WindowShowcase scene;
       if (BuildWindowShowcase(&scene, "window_pages.txt")) {
         result = 0;
-        plat::Message msg{};
-        for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-          bool quit = false;
-          while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-            if (msg.message == plat::WM_QUIT) quit = true;
-            plat::TranslateMessage(&msg);
-            plat::DispatchMessage(&msg);
-          }
-          if (quit) break;
-          StepWindowShowcase(&scene, window);
-          RenderFrame(frame == 0, 0, 1);
-          PresentFrame(1280, 720);
-          plat::SleepMs(16);
-        }
+        RunShowcaseFrames(frames, 16, [&scene, window](long) { StepWindowShowcase(&scene, window); });
         std::printf("window state %d page %zu of %zu choice %d backlog %d\n", gMessageWindow.state, scene.next,
                     scene.pages.size(), scene.choice, gBacklog.count);
         if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
       }
       CloseChoices();
-      ReleaseAllGraphics(1);
-      ReleaseGraphicsDevice();
     }
-    if (window) plat::DestroyWindow(window);
-    plat::ShutdownWindowSystem();
+    CloseShowcaseWindow(window, device);
   }
   std::filesystem::remove_all(saves, error);
   return result;
