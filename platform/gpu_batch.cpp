@@ -295,6 +295,40 @@ void SetLayout(uint32_t fvf) {
   }
 }
 
+// One vertex array per vertex format, its attribute pointers set once (they read the streaming
+// buffer, whose name stays while its store is replaced), so a change of format is one bind.
+struct LayoutVao {
+  uint32_t fvf = 0;
+  GLuint vao = 0;
+};
+constexpr size_t kLayoutVaos = 16;
+std::array<LayoutVao, kLayoutVaos> gLayoutVaos;
+size_t gLayoutVaoCount = 0;
+
+// Binds the vertex array of `fvf` (the streaming buffer is bound).
+void BindLayout(uint32_t fvf) {
+  Shadow& sh = gShadow;
+  GLuint vao = 0;
+  for (size_t i = 0; i < gLayoutVaoCount && !vao; ++i) {
+    if (gLayoutVaos[i].fvf == fvf) vao = gLayoutVaos[i].vao;
+  }
+  if (vao) {
+    if (sh.vao != vao) glBindVertexArray(vao);
+  } else if (gLayoutVaoCount < kLayoutVaos) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    SetLayout(fvf);
+    gLayoutVaos[gLayoutVaoCount++] = LayoutVao{fvf, vao};
+  } else {
+    // Past the table the device's own vertex array takes each further format in turn.
+    vao = GpuState().vao;
+    glBindVertexArray(vao);
+    SetLayout(fvf);
+  }
+  sh.vao = vao;
+  sh.layout = fvf;
+}
+
 // Sets what the key needs that GL does not hold yet.
 void Apply(const GpuDrawKey& k) {
   GpuDeviceState& s = GpuState();
@@ -304,6 +338,12 @@ void Apply(const GpuDrawKey& k) {
     GpuResetGlState();
     glEnable(GL_DEPTH_CLAMP);
     glFrontFace(GL_CCW);
+    // The values of attributes a format leaves out are context state, not the vertex array's.
+    glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(3, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(4, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 1.0f);
     sh.baseline = 1, ++n;
   }
   if (sh.fbo != k.fbo) glBindFramebuffer(GL_FRAMEBUFFER, k.fbo), sh.fbo = k.fbo, ++n;
@@ -347,9 +387,8 @@ void Apply(const GpuDrawKey& k) {
       p->targetWidth = k.width, p->targetHeight = k.height, ++n;
     }
   }
-  if (sh.vao != s.vao) glBindVertexArray(s.vao), sh.vao = s.vao, sh.layout = kUnknown, ++n;
   if (sh.buffer != s.vbo) glBindBuffer(GL_ARRAY_BUFFER, s.vbo), sh.buffer = s.vbo, ++n;
-  if (sh.layout != k.fvf) SetLayout(k.fvf), sh.layout = k.fvf, ++n;
+  if (sh.layout != k.fvf) BindLayout(k.fvf), ++n;
   uint32_t units = k.shaderProgram ? kGpuSamplers : 2;
   for (uint32_t i = 0; i < units; ++i) {
     // A unit has a binding per target: the one the program samples is set.
@@ -459,7 +498,6 @@ void GpuFlushBatch() {
   }
   if (!gShadowValid) Forget();
   Shadow& sh = gShadow;
-  if (sh.vao != s.vao) glBindVertexArray(s.vao), sh.vao = s.vao, sh.layout = kUnknown, ++gStats.stateChanges;
   if (sh.buffer != s.vbo) glBindBuffer(GL_ARRAY_BUFFER, s.vbo), sh.buffer = s.vbo, ++gStats.stateChanges;
   // A new store each time: draws still reading the old one keep it.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(used), gStaging.data(), GL_STREAM_DRAW);
@@ -495,8 +533,9 @@ void GpuDeleteBatchObjects(bool deleteNames) {
       if (gPrograms[i].program) glDeleteProgram(gPrograms[i].program);
     }
     for (size_t i = 0; i < gSamplerCount; ++i) glDeleteSamplers(1, &gSamplerObjects[i].name);
+    for (size_t i = 0; i < gLayoutVaoCount; ++i) glDeleteVertexArrays(1, &gLayoutVaos[i].vao);
   }
-  gProgramCount = gLastProgram = gSamplerCount = 0;
+  gProgramCount = gLastProgram = gSamplerCount = gLayoutVaoCount = 0;
   gShadowValid = false;
   if (gStaging.size() < kStagingBytes) gStaging.resize(kStagingBytes);
 }

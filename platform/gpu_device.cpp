@@ -278,11 +278,20 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
   GpuResetGlState();
   if (!EnsureFrame(s, cw, ch)) return kGpuErrOutOfVideoMemory;
   bool same = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(s.backBuffer, 0));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
-  glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                    GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bool inside = dr.left >= 0 && dr.top >= 0 && dr.right <= cw && dr.bottom <= ch;
+  static const bool copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+  if (same && inside && copyImage && !s.backBuffer->page) {
+    // Both are RGBA8 of one orientation: a plain copy, which the driver does without the shaders
+    // a blit needs (building those made the first present slow).
+    glCopyImageSubData(s.backBuffer->texture, GL_TEXTURE_2D, 0, sr.left, sr.top, 0, s.frameTexture, GL_TEXTURE_2D, 0,
+                       dr.left, dr.top, 0, sr.right - sr.left, sr.bottom - sr.top, 1);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(s.backBuffer, 0));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.frameFbo);
+    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
+                      GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   s.framePresented = true;
   GpuDrawFrameToWindow();
   if (GpuContext().test) {

@@ -91,28 +91,23 @@ uint32_t ListSource(GpuPrimitive type, uint32_t k) {
 
 }  // namespace
 
-GLuint GpuCompileProgram(const char* vertexSource, const char* fragmentSource) {
-  auto compile = [](GLenum kind, const char* source) -> GLuint {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = {};
-      glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-      DebugOutput(log);
-      glDeleteShader(shader);
-      return 0;
-    }
-    return shader;
-  };
-  GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
+GLuint GpuCompileShaderStage(GLenum kind, const char* source) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+    DebugOutput(log);
+    glDeleteShader(shader);
     return 0;
   }
+  return shader;
+}
+
+GLuint GpuLinkProgram(GLuint vs, GLuint fs) {
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
@@ -122,10 +117,23 @@ GLuint GpuCompileProgram(const char* vertexSource, const char* fragmentSource) {
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
+    DebugOutput(log);
     glDeleteProgram(program);
     return 0;
   }
   return program;
+}
+
+GLuint GpuCompileProgram(const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = GpuCompileShaderStage(GL_VERTEX_SHADER, vertexSource);
+  GLuint fs = vs ? GpuCompileShaderStage(GL_FRAGMENT_SHADER, fragmentSource) : 0;
+  if (!fs) {
+    if (vs) glDeleteShader(vs);
+    return 0;
+  }
+  return GpuLinkProgram(vs, fs);
 }
 
 bool GpuCreateDrawObjects() {
@@ -302,7 +310,8 @@ GpuResult GpuDrawPrimitiveUp(GpuPrimitive type, uint32_t count, const void* vert
   auto layered = [&](uint32_t i) { return usable(i) != 0 && s.textures[i]->page != nullptr; };
   float layers[2] = {0.0f, 0.0f};
   uint32_t packed = used;
-  GpuPixelShader* shader = s.shader && s.shader->program && s.shader->generation == GpuGeneration() ? s.shader : nullptr;
+  GpuPixelShader* shader =
+      s.shader && s.shader->generation == GpuGeneration() && GpuLinkPixelShader(s.shader) ? s.shader : nullptr;
   uint32_t units = 0;
   if (shader) {
     key.program = shader->program;

@@ -49,7 +49,8 @@ struct GpuSurface {
 struct GpuPixelShader {
   int refs = 1;
   uint32_t generation = 0;
-  GLuint program = 0;
+  GLuint program = 0;  // linked at the first draw that uses the shader
+  GLuint vertexShader = 0, fragmentShader = 0;  // compiled at creation, until the program is linked
   GLint constantsLocation = -1;
   GLint targetLocation = -1;
   std::array<GLint, 16> samplerLocations{};
@@ -140,6 +141,12 @@ void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* 
 // GL helpers.
 void GpuResetGlState();
 GLuint GpuCompileProgram(const char* vertexSource, const char* fragmentSource);
+// One shader stage compiled (0 and the log to the debug output when refused).
+GLuint GpuCompileShaderStage(GLenum kind, const char* source);
+// Links two compiled stages and deletes them (0 when the link fails).
+GLuint GpuLinkProgram(GLuint vs, GLuint fs);
+// Links a pixel shader's program at its first use; false when it cannot be used.
+bool GpuLinkPixelShader(GpuPixelShader* shader);
 extern const char* const kGpuVertexShaderSource;
 void GpuDeleteDrawObjects();
 bool GpuCreateDrawObjects();

@@ -20,10 +20,29 @@ GpuResult GpuCreatePixelShader(const uint32_t* code, uint32_t tokenCount, GpuPix
   }
   std::string glsl = ShaderToGlsl(program);
   GpuBeginGlWork();
-  GLuint name = GpuCompileProgram(kGpuVertexShaderSource, glsl.c_str());
-  if (!name) return kGpuErrInvalidCall;
+  // Both stages are compiled now, so that a refused text is reported at load; the link (and
+  // the driver's own work for the program) waits for the first draw that uses the shader.
+  GLuint vs = GpuCompileShaderStage(GL_VERTEX_SHADER, kGpuVertexShaderSource);
+  GLuint fs = vs ? GpuCompileShaderStage(GL_FRAGMENT_SHADER, glsl.c_str()) : 0;
+  if (!fs) {
+    if (vs) glDeleteShader(vs);
+    return kGpuErrInvalidCall;
+  }
   auto* shader = new GpuPixelShader;
   shader->generation = GpuGeneration();
+  shader->vertexShader = vs;
+  shader->fragmentShader = fs;
+  *out = shader;
+  return kGpuOk;
+}
+
+bool GpuLinkPixelShader(GpuPixelShader* shader) {
+  if (shader->program) return true;
+  if (!shader->fragmentShader) return false;
+  GpuBeginGlWork();
+  GLuint name = GpuLinkProgram(shader->vertexShader, shader->fragmentShader);
+  shader->vertexShader = shader->fragmentShader = 0;
+  if (!name) return false;
   shader->program = name;
   shader->constantsLocation = glGetUniformLocation(name, "uC");
   shader->targetLocation = glGetUniformLocation(name, "uTarget");
@@ -36,15 +55,17 @@ GpuResult GpuCreatePixelShader(const uint32_t* code, uint32_t tokenCount, GpuPix
     }
   }
   glUseProgram(0);
-  *out = shader;
-  return kGpuOk;
+  GpuForgetGlState();
+  return true;
 }
 
 void GpuRelease(GpuPixelShader* shader) {
   if (!shader || --shader->refs > 0) return;
-  if (shader->program && shader->generation == GpuGeneration() && GpuMakeCurrent()) {
+  if ((shader->program || shader->fragmentShader) && shader->generation == GpuGeneration() && GpuMakeCurrent()) {
     GpuBeginGlWork();
-    glDeleteProgram(shader->program);
+    if (shader->program) glDeleteProgram(shader->program);
+    if (shader->vertexShader) glDeleteShader(shader->vertexShader);
+    if (shader->fragmentShader) glDeleteShader(shader->fragmentShader);
   }
   delete shader;
 }
