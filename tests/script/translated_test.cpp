@@ -334,6 +334,26 @@ TEST_F(TranslatedTest, IntegerRunsMatchTheInterpreter) {
   }
 }
 
+// Remainders by constants inside runs, for dividends and divisors at the edges of the integer
+// range and of either sign.
+TEST_F(TranslatedTest, RemaindersByConstantsMatchTheInterpreter) {
+  const std::string j = " lref 1\n int 0\n op []\n";
+  const std::string k = " lref 2\n int 3\n op []\n";
+  const char* const dividends[] = {"-2147483648", "2147483647", "-2147483647", "-1", "0", "1", "13", "-13",
+                                   "1000000007", "-999999999"};
+  const char* const divisors[] = {"7", "-7", "1", "-1", "2", "-2", "3", "1000003", "65536", "2147483647",
+                                  "-2147483647", "-2147483648"};
+  std::string source;
+  for (const char* a : dividends) {
+    source += j + " int " + a + "\n op =\n op discard\n";
+    for (const char* d : divisors) source += k + j + " int " + d + "\n op %\n op =\n call 128\n op discard\n";
+    source += k + " int -5\n op %=\n op discard\n int 0\n call 130\n";
+  }
+  source += " end\n";
+  const Totals t = Compare(source, 20, 3);
+  EXPECT_EQ(t.calls, std::size(dividends) * (std::size(divisors) + 1));  // with the yields
+}
+
 // A built-in defined with an integer result that stops the frame in the middle of an expression:
 // its result stays pushed, and the drop behind it comes next frame.
 TEST_F(TranslatedTest, BuiltinThatStopsTheFrameKeepsItsResult) {
