@@ -77,7 +77,7 @@ inline void Record(const ScriptCallBlock* b, int id, int n) {
 
 inline int32_t Probe(ScriptCallBlock* b) {
   Record(b, kProbe, 1);
-  b->retInt = b->arg[0].i * 10;
+  b->retInt = static_cast<int32_t>(static_cast<uint32_t>(b->arg[0].i) * 10u);  // wraps, as large arguments need
   return 0;
 }
 inline int32_t Probe3(ScriptCallBlock* b) {
