@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stage_scene.h"
 #include "core/util.h"
 #include "graphics/anime.h"
 #include "graphics/api.h"
@@ -33,37 +34,11 @@
 
 namespace {
 
-std::atomic<uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpragmas"
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
-void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  WriteWholeFile(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-std::vector<uint8_t> Picture(int32_t w, int32_t h, uint32_t colour) {
-  kvtool::TgaFixture f;
-  f.width = w;
-  f.height = h;
-  f.pixels.resize(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < f.pixels.size(); i += 4) std::memcpy(&f.pixels[i], &colour, 4);
-  return kvtool::MakeTga(f);
-}
+using kvbench::gAllocations;
+using kvbench::Median;
+using kvbench::Ms;
+using kvbench::SolidPicture;
+using kvbench::WriteGameFile;
 
 // What one side holds between its frames: the weather and the objects (the layers and displays
 // run on both sides alike).
@@ -84,16 +59,16 @@ struct Side {
 bool BuildScene(const std::filesystem::path& dir, Side* weather, Side* calm) {
   for (const char* d : {"gcn", "bak"}) std::filesystem::create_directories(dir / d);
   std::filesystem::current_path(dir);
-  Write("bak/B000100.tga", Picture(1280, 720, 0xFF304050u));
-  Write("gcn/weather.tga", Picture(64, 128, 0xC0FFFFFFu));
-  Write("gcn/layer.tga", Picture(64, 64, 0xFF80C0E0u));
+  WriteGameFile("bak/B000100.tga", SolidPicture(1280, 720, 0xFF304050u));
+  WriteGameFile("gcn/weather.tga", SolidPicture(64, 128, 0xC0FFFFFFu));
+  WriteGameFile("gcn/layer.tga", SolidPicture(64, 64, 0xFF80C0E0u));
   kvtool::SpriteFileDesc file;
   std::string error;
   if (!kvtool::CompileSpriteSource("texture layer.tga\npart\ncell tex=0 src=0,0,64,64\npart\ncell tex=0 src=0,0,32,32\n"
                                    "pattern\nloop 0\nshow 0 3\nshow 1 3\nendloop\nend\n",
                                    &file, &error))
     return false;
-  Write("gcn/layer.ani", kvtool::WriteSpriteFile(file));
+  WriteGameFile("gcn/layer.ani", kvtool::WriteSpriteFile(file));
   if (!plat::CreateOffscreenGpuContext(1280, 720)) return false;
   if (CreateGraphicsDevice(nullptr, 1280, 720, 1280, 720, 0, nullptr, 0, 0, 1) != 1 || !IsFullRenderMode()) return false;
   SetGraphicsFolder("gcn");
@@ -121,16 +96,6 @@ bool BuildScene(const std::filesystem::path& dir, Side* weather, Side* calm) {
   std::memset(&gWeather, 0, sizeof gWeather);
   calm->Save();
   return true;
-}
-
-double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void BM_WeatherLayersFrame(benchmark::State& state) {
