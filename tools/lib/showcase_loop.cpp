@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <filesystem>
 #include <unistd.h>
 
@@ -20,6 +21,13 @@ bool TakeShowcaseFrameOption(int argc, char** argv, int* i, long* frames, std::s
     return true;
   }
   return false;
+}
+
+std::string ShowcaseGameFolder() {
+  char exe[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "sample-game";
+  return (std::filesystem::path(exe).parent_path().parent_path() / "sample-game").string();
 }
 
 std::string MakeShowcaseRunFolder() {

@@ -13,6 +13,9 @@ namespace kvtool {
 // Takes argv[*i] when it is "--frames N" or "--png out.png" (the path made absolute against the
 // folder the run started in) and moves *i past its value; false for any other argument.
 bool TakeShowcaseFrameOption(int argc, char** argv, int* i, long* frames, std::string* png);
+// The built sample game beside the tools' folder (build/sample-game), where the scenes that play
+// the sample's files run by default.
+std::string ShowcaseGameFolder();
 // A fresh folder under the system's temporary folder; empty when none could be made.
 std::string MakeShowcaseRunFolder();
 // The scenes' window procedure: closing the window quits the run.

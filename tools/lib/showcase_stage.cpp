@@ -1,13 +1,11 @@
 // The showcase's stage scene, driven step by step with the stage updaters in the game step's order.
 #include "lib/showcase_stage.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/globals.h"
@@ -110,13 +108,6 @@ std::vector<Step> Script() {
   return s;
 }
 
-std::string DefaultGameFolder() {
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "sample-game";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "sample-game").string();
-}
-
 }  // namespace
 
 bool WantsStageShowcase(int argc, char** argv) {
@@ -129,7 +120,7 @@ bool WantsStageShowcase(int argc, char** argv) {
 int RunStageShowcase(int argc, char** argv) {
   long frames = -1;
   bool simple = false;
-  std::string png, game = DefaultGameFolder();
+  std::string png, game = ShowcaseGameFolder();
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--stage")) continue;
     if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;

@@ -2,17 +2,17 @@
 // weather, the animations and the layers in the game step's order.
 #include "lib/showcase_weather.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/globals.h"
+#include "lib/showcase_loop.h"
+#include "lib/stage_device.h"
 #include "graphics/anime.h"
 #include "graphics/api.h"
 #include "platform/clock.h"
@@ -28,14 +28,6 @@
 
 namespace kvtool {
 namespace {
-
-intptr_t Proc(plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) {
-  if (m == plat::WM_CLOSE) {
-    plat::PostQuitMessage(0);
-    return 0;
-  }
-  return plat::DefWindowProc(w, m, wp, lp);
-}
 
 void Bg(int n, int transition, int frames) { ShowBackground(n, transition, 1, 0, frames, 0, 0, 0, 1.0f, 1.0f, 0.0f, 0); }
 
@@ -95,13 +87,6 @@ std::vector<Step> Script() {
   return s;
 }
 
-std::string DefaultGameFolder() {
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "sample-game";
-  return (std::filesystem::path(exe).parent_path().parent_path() / "sample-game").string();
-}
-
 }  // namespace
 
 bool WantsWeatherShowcase(int argc, char** argv) {
@@ -114,15 +99,12 @@ bool WantsWeatherShowcase(int argc, char** argv) {
 int RunWeatherShowcase(int argc, char** argv) {
   long frames = -1;
   bool simple = false;
-  std::string png, game = DefaultGameFolder();
+  std::string png, game = ShowcaseGameFolder();
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--weather")) continue;
+    if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;
     if (!std::strcmp(argv[i], "--simple")) {
       simple = true;
-    } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-      frames = std::strtol(argv[++i], nullptr, 10);
-    } else if (!std::strcmp(argv[i], "--png") && i + 1 < argc) {
-      png = std::filesystem::absolute(argv[++i]).string();
     } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
       game = argv[++i];
     } else {
@@ -139,22 +121,12 @@ int RunWeatherShowcase(int argc, char** argv) {
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
   if (!plat::InitWindowSystem()) return 1;
-  plat::RegisterWindowClass("KvShowcase", Proc, 0);
-  plat::Rect r{0, 0, 1280, 720};
-  plat::AdjustWindowRect(&r, 0x92CB0000u, false);
-  plat::WindowHandle window = plat::CreateWindow("KvShowcase", "kv-showcase weather", 0x92CB0000u, 40, 40,
-                                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr);
-  if (window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1) {
+  plat::WindowHandle window = OpenShowcaseWindow("KvShowcase", "kv-showcase weather", ShowcaseWindowProc);
+  const bool device =
+      window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1;
+  if (device) {
     SetGraphicsFolder("gcn");
-    for (int i = 0; i < 4; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "pf%02d.psh", i);
-      LoadPixelShader(i, name);
-    }
-    if (IsFullRenderMode()) {
-      CreateBlankTexture(kBgTargetTexture, 2048, 1024);
-      CreateBlankTexture(kBgTargetTexture + 1, 2048, 1024);
-    }
+    PrepareStageDevice();
     SetStageFilterLevel(256, 0);
     ResetColorTone();
     SetBgViewCentre(640, 360);
@@ -163,15 +135,8 @@ int RunWeatherShowcase(int argc, char** argv) {
     size_t next = 0;
     int held = 0;
     result = 0;
-    plat::Message msg{};
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-      bool quit = false;
-      while (plat::PeekMessage(&msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-        if (msg.message == plat::WM_QUIT) quit = true;
-        plat::TranslateMessage(&msg);
-        plat::DispatchMessage(&msg);
-      }
-      if (quit) break;
+      if (!PumpShowcaseMessages()) break;
       if (next < script.size()) {
         if (++held >= script[next].frames) {
           script[next].run();
@@ -198,11 +163,8 @@ int RunWeatherShowcase(int argc, char** argv) {
     if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
     ClearWeather();
     ReleaseAllOverlayLayers();
-    ReleaseAllGraphics(1);
-    ReleaseGraphicsDevice();
   }
-  if (window) plat::DestroyWindow(window);
-  plat::ShutdownWindowSystem();
+  CloseShowcaseWindow(window, device);
   return result;
 }
 
