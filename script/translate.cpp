@@ -331,6 +331,28 @@ inline void Popped(ScriptValue& v) {
   v.i = 0;
 }
 
+// The call block as the call instruction prepares it before a direct call: the arguments of the
+// last call cleared (unless they already are), its result freed and the fields reset field by
+// field (a cleared record costs more than the call it prepares).
+[[gnu::always_inline]] inline void PrepareCallBlock(ScriptCallBlock* call, ScriptVM* vm, bool argsClear) {
+  if (!argsClear) {
+    for (ScriptValue& a : call->arg) {
+      if (a.str) std::free(a.str);
+      ZeroValue(a);
+    }
+  }
+  if (call->retStr) std::free(call->retStr);
+  call->again = 0;
+  call->firstDone = 0;
+  call->reserved = 0;
+  call->retType = 0;
+  call->retStr = nullptr;
+  call->retFloat = 0.0f;
+  call->retInt = 0;
+  call->vm = vm;
+  call->userParam = vm->userParam;
+}
+
 // A push into slot s (a slot's old text is freed first).
 inline void Put(ScriptValue& s, uint32_t kind, int32_t type, float f, int32_t i) {
   if (s.str) std::free(s.str);
@@ -886,22 +908,7 @@ struct Direct {
     }
     vm->functionId = id;
     ScriptCallBlock* call = &vm->call;
-    if (!clear) {
-      for (ScriptValue& a : call->arg) {
-        if (a.str) std::free(a.str);
-        ZeroValue(a);
-      }
-    }
-    if (call->retStr) std::free(call->retStr);
-    call->again = 0;
-    call->firstDone = 0;
-    call->reserved = 0;
-    call->retType = 0;
-    call->retStr = nullptr;
-    call->retFloat = 0.0f;
-    call->retInt = 0;
-    call->vm = vm;
-    call->userParam = vm->userParam;
+    PrepareCallBlock(call, vm, clear);
     for (int j = argc - 1; j >= 0; --j) {
       ScriptValue& slot = st[top--];
       ScriptValue& a = call->arg[j];
@@ -1392,23 +1399,8 @@ expr: {
     // The call block as the call instruction prepares it, the arguments converted by the
     // definition.
     ScriptCallBlock* call = &vm->call;
-    if (!m.argsClear) {
-      for (ScriptValue& a : call->arg) {
-        if (a.str) std::free(a.str);
-        ZeroValue(a);
-      }
-    }
+    PrepareCallBlock(call, vm, m.argsClear);
     m.argsClear = false;
-    if (call->retStr) std::free(call->retStr);
-    call->again = 0;
-    call->firstDone = 0;
-    call->reserved = 0;
-    call->retType = 0;
-    call->retStr = nullptr;
-    call->retFloat = 0.0f;
-    call->retInt = 0;
-    call->vm = vm;
-    call->userParam = vm->userParam;
     vm->functionId = id;
     for (int j = 0; j < argc; ++j) {
       ScriptValue& a = call->arg[j];
