@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -199,8 +200,18 @@ void GpuClearTestProfile() {
   gState.createAttempt = 0;
 }
 
+void GpuRequestDriverThread() {
+  const char* wish = std::getenv("KV_GL_THREAD");
+  if ((wish && std::strcmp(wish, "0") == 0) || std::getenv("mesa_glthread")) return;
+  setenv("mesa_glthread", "true", 0);
+  // Mesa tells about every setting taken from the environment unless its debug output is silent;
+  // without MESA_DEBUG a release build prints nothing else, so "silent" changes nothing more.
+  setenv("MESA_DEBUG", "silent", 0);
+}
+
 bool CreateOffscreenGpuContext(int width, int height) {
   if (gTestContext.test) return true;
+  GpuRequestDriverThread();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     if (!driver || !*driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

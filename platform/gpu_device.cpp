@@ -65,7 +65,14 @@ bool EnsureFrame(GpuDeviceState& s, int w, int h) {
   glViewport(0, 0, w, h);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
+  s.frameUniform = true;
+  s.frameArgb = 0xFF000000u;
   return true;
+}
+
+void ClearColorArgb(uint32_t argb) {
+  glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
+               (argb >> 24) / 255.0f);
 }
 
 }  // namespace
@@ -200,10 +207,11 @@ GpuResult GpuClear(uint32_t flags, uint32_t argb, float, uint32_t) {
   GpuResetGlState();
   glBindFramebuffer(GL_FRAMEBUFFER, GpuLevelFbo(t, 0));
   glViewport(0, 0, static_cast<GLsizei>(l.width), static_cast<GLsizei>(l.height));
-  glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
-               (argb >> 24) / 255.0f);
+  ClearColorArgb(argb);
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t->uniform = true;
+  t->uniformArgb = argb;
   return kGpuOk;
 }
 
@@ -252,6 +260,11 @@ GpuResult GpuStretchRect(GpuSurface* src, const Rect* srcRect, GpuSurface* dst, 
   if (!GpuMakeCurrent()) return kGpuErrInvalidCall;
   GpuBeginGlWork();
   GpuResetGlState();
+  // A blit of one colour over the whole target leaves it that colour.
+  bool whole = dr.left == 0 && dr.top == 0 && dr.right == static_cast<int32_t>(dl.width) &&
+               dr.bottom == static_cast<int32_t>(dl.height);
+  dst->texture->uniform = src->texture->uniform && whole;
+  dst->texture->uniformArgb = src->texture->uniformArgb;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(src->texture, 0));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GpuLevelFbo(dst->texture, 0));
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
@@ -280,7 +293,16 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
   bool same = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
   bool inside = dr.left >= 0 && dr.top >= 0 && dr.right <= cw && dr.bottom <= ch;
   static const bool copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-  if (same && inside && copyImage && !s.backBuffer->page) {
+  bool wholeFrame = dr.left == 0 && dr.top == 0 && dr.right == cw && dr.bottom == ch;
+  if (s.backBuffer->uniform && wholeFrame) {
+    // The back buffer is one colour (a cleared frame, like the first one): the window picture
+    // is cleared to it, the same pixels as a blit gives, without the shaders a blit needs.
+    glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+    glViewport(0, 0, cw, ch);
+    ClearColorArgb(s.backBuffer->uniformArgb);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else if (same && inside && copyImage && !s.backBuffer->page) {
     // Both are RGBA8 of one orientation: a plain copy, which the driver does without the shaders
     // a blit needs (building those made the first present slow).
     glCopyImageSubData(s.backBuffer->texture, GL_TEXTURE_2D, 0, sr.left, sr.top, 0, s.frameTexture, GL_TEXTURE_2D, 0,
@@ -292,6 +314,8 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
                       GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  s.frameUniform = s.backBuffer->uniform && (wholeFrame || (s.frameUniform && s.frameArgb == s.backBuffer->uniformArgb));
+  s.frameArgb = s.backBuffer->uniformArgb;
   s.framePresented = true;
   GpuDrawFrameToWindow();
   if (GpuContext().test) {
@@ -322,6 +346,8 @@ void GpuDrawFrameToWindow() {
   glViewport(0, 0, dw, dh);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  // A black picture is already there: the window has no alpha channel, so only R, G, B count.
+  if (s.frameUniform && (s.frameArgb & 0x00FFFFFFu) == 0) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
   glBlitFramebuffer(0, 0, s.frameWidth, s.frameHeight, 0, ch, cw, 0, GL_COLOR_BUFFER_BIT,
                     cw == s.frameWidth && ch == s.frameHeight ? GL_NEAREST : GL_LINEAR);

@@ -290,6 +290,7 @@ GpuResult GpuDrawPrimitiveUp(GpuPrimitive type, uint32_t count, const void* vert
 
   GpuTexture* target = s.renderTarget->texture;
   const GpuLevel& tl = target->levels[0];
+  target->uniform = false;
   GpuDrawKey key;
   key.fbo = GpuLevelFbo(target, 0);
   key.width = tl.width, key.height = tl.height;

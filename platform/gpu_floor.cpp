@@ -102,6 +102,7 @@ GpuResult GpuDrawRecordedFloor(GpuTexture* texture) {
     glDisableVertexAttribArray(5);
   }
   const GpuLevel& tl = s.renderTarget->texture->levels[0];
+  s.renderTarget->texture->uniform = false;
   glBindFramebuffer(GL_FRAMEBUFFER, GpuLevelFbo(s.renderTarget->texture, 0));
   glViewport(0, 0, static_cast<GLsizei>(tl.width), static_cast<GLsizei>(tl.height));
   glEnable(GL_BLEND);

@@ -36,6 +36,10 @@ struct GpuTexture {
   uint32_t layer = 0;
   GLuint plain = 0;        // a 2D copy of the layer for pixel shaders, made when one samples it
   bool plainStale = true;
+  // Level 0 holds one colour everywhere (A, R, G, B as stored), as after a clear with nothing
+  // drawn or copied into it since: a present of it can clear instead of blitting.
+  bool uniform = false;
+  uint32_t uniformArgb = 0;
   std::vector<GpuLevel> levels;
   std::vector<GpuSurface*> surfaces;  // cached level surfaces (weak)
 };
@@ -104,10 +108,17 @@ struct GpuDeviceState {
   GLuint vao = 0, vbo = 0;
   GLuint frameTexture = 0, frameFbo = 0;  // the last presented window picture
   int frameWidth = 0, frameHeight = 0;
+  bool frameUniform = false;  // the picture is one colour everywhere (frameArgb)
+  uint32_t frameArgb = 0;
   bool framePresented = false;
   bool anisotropy = false;
   uint32_t createAttempt = 0;  // index into the test profile's creation answers
 };
+
+// Asks Mesa, before its first GL context, to run GL calls on a driver thread of their own
+// (glthread), so that the driver's draw work leaves the game's main thread. KV_GL_THREAD=0 or a
+// mesa_glthread already set keeps the driver's own choice. Other drivers ignore the request.
+void GpuRequestDriverThread();
 
 GpuDeviceState& GpuState();
 const GpuContextSource& GpuContext();

@@ -216,6 +216,8 @@ GpuTexture* GpuNewTexture(uint32_t width, uint32_t height, uint32_t levels, uint
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
+    t->uniform = true;
+    t->uniformArgb = 0;
     return t;
   }
   glGenTextures(1, &t->texture);
@@ -237,6 +239,8 @@ GpuTexture* GpuNewTexture(uint32_t width, uint32_t height, uint32_t levels, uint
   }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &fbo);
+  t->uniform = true;
+  t->uniformArgb = 0;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
   if (!GpuFormatHasAlpha(format)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -346,6 +350,7 @@ void GpuEnsureCpu(GpuTexture* t, uint32_t level) {
 bool GpuHasCpuCopy(const GpuTexture* t, uint32_t level) { return !t->levels[level].cpu.empty(); }
 
 void GpuUploadRect(GpuTexture* t, uint32_t level, const Rect& r, const uint8_t* bgra) {
+  if (level == 0) t->uniform = false;
   if (!t->texture || t->generation != GpuGeneration() || !GpuMakeCurrent()) return;
   GpuBeginGlWork();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

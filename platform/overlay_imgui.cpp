@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/fontfind.h"
 #include "platform/window_internal.h"
@@ -37,24 +39,29 @@ struct OverlayState {
   int fontIndex = 0;
   std::set<ImWchar> extraChars;  // met in texts; added to the atlas (once each)
   ImVector<ImWchar> ranges;      // must outlive the atlas build
+  // The overlay's own atlas, given to the context as a shared one (the context never frees it).
+  ImFontAtlas* atlas = nullptr;
+  // The atlas made ahead on a thread of its own while the window and the device are made; the
+  // context is made only after it has ended (ImGui's allocator counts into the live context).
+  std::thread* fontThread = nullptr;
+  std::set<ImWchar> preparedChars;  // the characters the prepared atlas holds
+  bool prepared = false;
 };
 OverlayState gOverlay;
 
 // The atlas holds Latin-1 and the characters the menu bar and the boxes have asked for, not the
 // whole Japanese range: a few dozen glyphs instead of some six thousand.
-void BuildFont() {
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
+void BuildAtlas(ImFontAtlas* atlas, const std::set<ImWchar>& chars) {
+  atlas->Clear();
   if (!gOverlay.fontSearched) {
     gOverlay.fontSearched = true;
     gOverlay.haveFontFile = FindJapaneseFont(&gOverlay.fontPath, &gOverlay.fontIndex);
     if (!gOverlay.haveFontFile) std::fprintf(stderr, "overlay: no Japanese font found\n");
   }
-  gOverlay.fontBuilt = true;
   if (gOverlay.haveFontFile) {
     ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    for (ImWchar c : gOverlay.extraChars) builder.AddChar(c);
+    builder.AddRanges(atlas->GetGlyphRangesDefault());
+    for (ImWchar c : chars) builder.AddChar(c);
     gOverlay.ranges.clear();
     builder.BuildRanges(&gOverlay.ranges);
     ImFontConfig config;
@@ -75,20 +82,39 @@ void BuildFont() {
     }
     if (fd >= 0) close(fd);
     bool built = data != MAP_FAILED &&
-                 io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(st.st_size), kFontSize, &config,
-                                                gOverlay.ranges.Data) != nullptr &&
-                 io.Fonts->Build();
-    io.Fonts->ClearInputData();
+                 atlas->AddFontFromMemoryTTF(data, static_cast<int>(st.st_size), kFontSize, &config,
+                                             gOverlay.ranges.Data) != nullptr &&
+                 atlas->Build();
+    atlas->ClearInputData();
     if (data != MAP_FAILED) munmap(data, static_cast<size_t>(st.st_size));
     if (built) return;
-    io.Fonts->Clear();
+    atlas->Clear();
     std::fprintf(stderr, "overlay: cannot load the font %s\n", gOverlay.fontPath.c_str());
     gOverlay.haveFontFile = false;
   }
   ImFontConfig config;
   config.SizePixels = kFontSize;
-  io.Fonts->AddFontDefault(&config);
-  io.Fonts->Build();
+  atlas->AddFontDefault(&config);
+  atlas->Build();
+}
+
+void JoinFontThread() {
+  if (!gOverlay.fontThread) return;
+  gOverlay.fontThread->join();
+  delete gOverlay.fontThread;
+  gOverlay.fontThread = nullptr;
+}
+
+void BuildFont() {
+  gOverlay.fontBuilt = true;
+  if (gOverlay.prepared) {
+    // The prepared atlas serves when it holds every character asked for since it was started.
+    gOverlay.prepared = false;
+    bool covers = std::includes(gOverlay.preparedChars.begin(), gOverlay.preparedChars.end(),
+                                gOverlay.extraChars.begin(), gOverlay.extraChars.end());
+    if (covers) return;
+  }
+  BuildAtlas(ImGui::GetIO().Fonts, gOverlay.extraChars);
 }
 
 void SetStyle() {
@@ -110,7 +136,9 @@ bool Start() {
   if (gOverlay.started) return true;
   if (gOverlay.failed || !gWs.sdl || !gWs.gl) return false;
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  JoinFontThread();
+  if (!gOverlay.atlas) gOverlay.atlas = new ImFontAtlas();
+  ImGui::CreateContext(gOverlay.atlas);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the overlay is saved
   io.LogFilename = nullptr;
@@ -136,6 +164,14 @@ bool Start() {
 }  // namespace
 
 bool OverlayReady() { return Start(); }
+
+void OverlayPrepareFont() {
+  if (gOverlay.started || gOverlay.fontThread || gOverlay.fontBuilt) return;
+  if (!gOverlay.atlas) gOverlay.atlas = new ImFontAtlas();
+  gOverlay.preparedChars = gOverlay.extraChars;
+  gOverlay.prepared = true;
+  gOverlay.fontThread = new std::thread([] { BuildAtlas(gOverlay.atlas, gOverlay.preparedChars); });
+}
 
 bool OverlayBeginFrame() {
   if (!Start()) return false;
@@ -173,6 +209,8 @@ void OverlayEndFrame() {
 }
 
 void OverlayShutdown() {
+  JoinFontThread();
+  gOverlay.prepared = false;
   if (gOverlay.started) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -14,6 +14,9 @@ namespace plat {
 
 // False when the overlay cannot start (no window, no GL); callers then do without it.
 bool OverlayReady();  // starts it on first use
+// Starts making the font atlas on a thread of its own, with the characters asked for so far, so
+// that the first frame that shows the overlay finds it made. Before the overlay has started.
+void OverlayPrepareFont();
 bool OverlayBeginFrame();
 void OverlayEndFrame();  // renders into the current (default) framebuffer
 void OverlayShutdown();  // with the window, while its GL context is still current

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gpu_internal.h"
 #include "platform/overlay_imgui.h"
 #include "platform/testhooks.h"
 #include "platform/text.h"
@@ -43,6 +44,11 @@ bool EnvIs(const char* name, const char* value) {
 
 // The real window: an OpenGL 3.3 core context on an SDL window of the outer size.
 bool CreateSdlWindow(Window* w) {
+  // The menu bar is in the first frame: its font is made while the window and the device are being made.
+  if (MenuBarHeightOf(w) > 0) {
+    RequireMenuBarText(w->menu);
+    OverlayPrepareFont();
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -125,6 +131,7 @@ bool InitWindowSystem() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+  GpuRequestDriverThread();
   // Ctrl+C ends the process as usual; a close request comes only from the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
