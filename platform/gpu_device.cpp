@@ -367,6 +367,9 @@ bool GpuReadPresentedFrame(uint8_t* bgra, int width, int height) {
     return false;
   }
   GpuBeginGlWork();
+  // llvmpipe may answer a read of a picture whose last write was a clear before that clear has
+  // landed: the read waits until the driver has finished.
+  glFinish();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);

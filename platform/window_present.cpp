@@ -147,6 +147,7 @@ bool ReadBackWindow(std::vector<uint8_t>* rgba, int* width, int* height) {
   SDL_GL_GetDrawableSize(gWs.sdl, &w, &h);
   if (w <= 0 || h <= 0) return false;
   GlStateSave save;
+  glFinish();  // as for the device's read-back: a frame that was only cleared must have landed
   glReadBuffer(GL_BACK);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -75,6 +75,109 @@ TEST_F(PresentSmall, SourceRectangleIntoTheWholeWindowAndTheKeptPicture) {
   EXPECT_EQ(GpuPresent(&bad, nullptr, nullptr), kGpuErrInvalidCall);
 }
 
+// A back buffer of one colour is presented by a clear instead of a blit; whatever else wrote
+// into it since its clear must still show.
+struct OneColourCase {
+  const char* name;
+  void (*steps)(GpuSurface* back);
+  uint32_t topLeft, bottomRight;  // 0xAARRGGBB of the presented picture
+};
+
+void DrawWhole(GpuSurface* target, uint32_t argb, float x1 = 1280.0f, float y1 = 720.0f) {
+  GpuSetRenderTarget(0, target);
+  GpuBeginScene();
+  GpuSetTextureStageState(0, kTssColorOp, kTopSelectArg2);
+  GpuSetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+  GpuSetTextureStageState(0, kTssAlphaOp, kTopSelectArg2);
+  GpuSetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+  float x0 = -0.5f, y0 = -0.5f;
+  x1 -= 0.5f, y1 -= 0.5f;
+  GpuVertex q[4] = {{x0, y0, 0, 1, argb, 0, 0, 0}, {x1, y0, 0, 1, argb, 0, 1, 0}, {x0, y1, 0, 1, argb, 0, 0, 1},
+                    {x1, y1, 0, 1, argb, 0, 1, 1}};
+  GpuSetVertexFormat(kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | kFvfTex1);
+  EXPECT_EQ(GpuDrawPrimitiveUp(kPrimTriangleStrip, 2, q, sizeof(GpuVertex)), kGpuOk);
+  GpuEndScene();
+}
+
+GpuSurface* ClearedTarget(uint32_t argb) {
+  GpuSurface* rt = nullptr;
+  EXPECT_EQ(GpuCreateRenderTarget(1280, 720, kFormatA8R8G8B8, 0, &rt), kGpuOk);
+  GpuSurface* old = nullptr;
+  GpuGetRenderTarget(0, &old);
+  GpuSetRenderTarget(0, rt);
+  GpuClear(kClearTarget, argb, 1, 0);
+  GpuSetRenderTarget(0, old);
+  GpuRelease(old);
+  return rt;
+}
+
+const OneColourCase kOneColourCases[] = {
+    {"cleared", [](GpuSurface*) { GpuClear(kClearTarget, 0xFF3060C0u, 1, 0); }, 0xFF3060C0u, 0xFF3060C0u},
+    {"cleared with half alpha", [](GpuSurface*) { GpuClear(kClearTarget, 0x803060C0u, 1, 0); }, 0x803060C0u,
+     0x803060C0u},
+    {"drawn after the clear",
+     [](GpuSurface* back) {
+       GpuClear(kClearTarget, 0xFF000000u, 1, 0);
+       DrawWhole(back, 0xFF00FF00u);
+     },
+     0xFF00FF00u, 0xFF00FF00u},
+    {"written through a lock after the clear",
+     [](GpuSurface* back) {
+       GpuClear(kClearTarget, 0xFF000000u, 1, 0);
+       GpuLockedRect lr{};
+       ASSERT_EQ(GpuLockRect(back, nullptr, 0, &lr), kGpuOk);
+       for (uint32_t y = 0; y < 720; ++y) {
+         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + static_cast<size_t>(y) * lr.pitch);
+         for (uint32_t x = 0; x < 1280; ++x) row[x] = 0xFFFF0000u;
+       }
+       GpuUnlockRect(back);
+     },
+     0xFFFF0000u, 0xFFFF0000u},
+    {"a cleared target stretched over all of it",
+     [](GpuSurface* back) {
+       GpuClear(kClearTarget, 0xFF000000u, 1, 0);
+       GpuSurface* rt = ClearedTarget(0xFF0000FFu);
+       EXPECT_EQ(GpuStretchRect(rt, nullptr, back, nullptr, kTexFilterLinear), kGpuOk);
+       GpuRelease(rt);
+     },
+     0xFF0000FFu, 0xFF0000FFu},
+    {"a cleared target stretched over part of it",
+     [](GpuSurface* back) {
+       GpuClear(kClearTarget, 0xFF000000u, 1, 0);
+       GpuSurface* rt = ClearedTarget(0xFF0000FFu);
+       Rect part{0, 0, 640, 360};
+       EXPECT_EQ(GpuStretchRect(rt, nullptr, back, &part, kTexFilterLinear), kGpuOk);
+       GpuRelease(rt);
+     },
+     0xFF0000FFu, 0xFF000000u},
+    {"drawn after a present of its clear",
+     [](GpuSurface* back) {
+       GpuClear(kClearTarget, 0xFFFF0000u, 1, 0);
+       EXPECT_EQ(GpuPresent(nullptr, nullptr, nullptr), kGpuOk);
+       DrawWhole(back, 0xFF00FF00u, 640.0f, 360.0f);
+     },
+     0xFF00FF00u, 0xFFFF0000u},
+    {"cleared after a draw",
+     [](GpuSurface* back) {
+       DrawWhole(back, 0xFF00FF00u);
+       GpuClear(kClearTarget, 0xFFFF00FFu, 1, 0);
+     },
+     0xFFFF00FFu, 0xFFFF00FFu},
+};
+
+TEST_F(PresentSmall, OneColourBackBufferShowsWhatWasLastWrittenIntoIt) {
+  for (const OneColourCase& c : kOneColourCases) {
+    SCOPED_TRACE(c.name);
+    GpuSetRenderTarget(0, back_);
+    c.steps(back_);
+    GpuSetRenderTarget(0, back_);
+    ASSERT_EQ(GpuPresent(nullptr, nullptr, nullptr), kGpuOk);
+    std::vector<uint32_t> px = Presented();
+    EXPECT_EQ(px[0], c.topLeft);
+    EXPECT_EQ(px.back(), c.bottomRight);
+  }
+}
+
 TEST_F(PresentSmall, InjectedLossIsLostThenNotResetUntilTheDeviceIsMadeAgain) {
   ASSERT_EQ(GpuTestCooperativeLevel(), kGpuOk);
   GpuInjectDeviceLoss(2);
