@@ -1,12 +1,61 @@
 // Tests of the graphics adapter: caps, display modes, the format table, and the fake profile.
 #include "gpu_fixture.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/gpu_internal.h"
+
 namespace kvtest {
 namespace {
 
 using namespace plat;
 
 class GpuAdapterTest : public GpuFixture {};
+
+// The request for Mesa's GL thread is only an environment setting, made when nobody chose.
+TEST(GpuDriverThread, RequestedOnlyWhenNobodyChose) {
+  const char* names[] = {"mesa_glthread", "MESA_DEBUG", "KV_GL_THREAD"};
+  std::optional<std::string> kept[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* v = std::getenv(names[i])) kept[i] = v;
+  }
+  struct Case {
+    const char* glthread;  // before (null: unset), then the expected values
+    const char* debug;
+    const char* wish;
+    const char* wantGlthread;
+    const char* wantDebug;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, "true", "silent"},
+      {nullptr, nullptr, "0", nullptr, nullptr},          // KV_GL_THREAD=0: the driver's own choice
+      {nullptr, nullptr, "1", "true", "silent"},
+      {"false", nullptr, nullptr, "false", nullptr},      // the player's setting stays
+      {nullptr, "flush", nullptr, "true", "flush"},       // and so does their debug setting
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  auto value = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v ? v : "(unset)";
+  };
+  for (const Case& c : cases) {
+    set("mesa_glthread", c.glthread);
+    set("MESA_DEBUG", c.debug);
+    set("KV_GL_THREAD", c.wish);
+    GpuRequestDriverThread();
+    EXPECT_EQ(value("mesa_glthread"), c.wantGlthread ? c.wantGlthread : "(unset)");
+    EXPECT_EQ(value("MESA_DEBUG"), c.wantDebug ? c.wantDebug : "(unset)");
+  }
+  for (int i = 0; i < 3; ++i) set(names[i], kept[i] ? kept[i]->c_str() : nullptr);
+}
 
 TEST_F(GpuAdapterTest, CapsOfTheGlDevice) {
   GpuCaps caps{};

@@ -62,6 +62,47 @@ TEST_F(WindowPresent, BlackFrameCapturedWithTheMenuBarAboveIt) {
   EXPECT_EQ(p.At(p.w - 2, 2)[3], 255);
 }
 
+// A bar of Japanese labels, "ファイル" and a word of characters no other test asks the overlay
+// for ("驟雨"), in the program's code page.
+plat::MenuHandle JapaneseMenu() {
+  plat::MenuHandle bar = plat::CreateMenu();
+  plat::MenuHandle file = plat::CreateMenu();
+  plat::AppendMenu(file, plat::MF_STRING, 100, "Open");
+  plat::AppendMenu(bar, plat::MF_POPUP, reinterpret_cast<uintptr_t>(file), "\x83\x74\x83\x40\x83\x43\x83\x8B");
+  plat::AppendMenu(bar, plat::MF_STRING, 102, "\xE9\x85\x89\x4A");
+  return bar;
+}
+
+// The bar's rows of the first frame of a new window.
+std::vector<uint8_t> FirstFrameBar(kvtest::HeadlessWindowTest* test, bool barAfterTheWindow, const std::string& png) {
+  plat::WindowHandle w = test->MakeWindow(320, 180, barAfterTheWindow ? SmallMenu() : JapaneseMenu());
+  if (!w) return {};
+  // A bar given after the window was made: its characters are not in the atlas made ahead.
+  if (barAfterTheWindow) plat::SetMenu(w, JapaneseMenu());
+  plat::PresentBlackFrame();
+  if (!plat::CaptureLastFrame(png)) return {};
+  Picture p = LoadPng(png);
+  int bar = plat::GetSystemMetrics(plat::SM_CYMENU);
+  if (p.h < bar) return {};
+  return std::vector<uint8_t>(p.rgba.begin(), p.rgba.begin() + static_cast<size_t>(p.w) * bar * 4);
+}
+
+TEST_F(WindowPresent, ABarGivenAfterTheFontWasMadeAheadShowsAsOneThatWasThereFromTheStart) {
+  kvtest::TempDir dir;
+  // First the late bar, while its characters are new to the overlay.
+  std::vector<uint8_t> late = FirstFrameBar(this, true, dir / "late.png");
+  ASSERT_FALSE(late.empty());
+  TearDown();
+  SetUp();
+  std::vector<uint8_t> fromTheStart = FirstFrameBar(this, false, dir / "start.png");
+  ASSERT_EQ(late.size(), fromTheStart.size());
+  // The labels show (dark text on the light bar), the same in both.
+  bool text = false;
+  for (size_t i = 0; i < fromTheStart.size(); i += 4) text = text || fromTheStart[i] < 96;
+  EXPECT_TRUE(text);
+  EXPECT_TRUE(late == fromTheStart);
+}
+
 }  // namespace
 
 namespace {
