@@ -5,7 +5,9 @@
 // every frame as weather does, and a message window of text cells. Each frame runs the app step's
 // object updates, RenderFrame, the present and a wait for the GPU (llvmpipe otherwise queues
 // frames without end). The floor draws the same triangles with one state in one draw and presents
-// the same way. The two sides alternate which goes first; the ratios are of the medians.
+// the same way. The two sides alternate which goes first; the ratios are of the medians. The GL
+// calls run on Mesa's GL thread as in the game; the frames are then measured once more in a
+// process of their own with the calls on the main thread (mesa_glthread=false).
 //
 // Start-up: the time from starting the sample game headless to its first presented frame, beside
 // a bare SDL2 + GL program that presents one cleared frame (this binary with --bare-startup).
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -225,8 +228,11 @@ int HeavyFrame() {
   plat::GpuSkipGlDraws(true);
   for (int f = 0; f < kFrames / 2; ++f) own.push_back(GameFrame(kWarmFrames + 1 + kFrames + f, nullptr).submitThread);
   plat::GpuSkipGlDraws(false);
+  const char* glthread = std::getenv("mesa_glthread");
   std::printf("heavy frame, 1280 x 720, %u triangles, median of %d frames each, a wait for the GPU every frame\n",
               plat::GpuRecordedTriangleCount(), kFrames);
+  std::printf("GL calls %s\n", glthread && std::string(glthread) == "true" ? "on Mesa's GL thread (the game's default)"
+                                                                          : "on the main thread");
   std::printf("  %-34s %10s %10s %8s\n", "", "game", "floor", "ratio");
   PrintRow("main thread CPU, app step + submit ms", Median(gSubmit), Median(fSubmit));
   std::printf("  %-34s %10.3f\n", "  of which the app step ms", Median(gStep));
@@ -323,12 +329,28 @@ int StartUp(const char* self) {
 
 }  // namespace
 
+// The heavy frame once more in a process of its own, with the GL calls on the main thread.
+int HeavyFrameWithoutGlThread(const char* self) {
+  std::string command = std::string("KV_GL_THREAD=0 mesa_glthread=false '") + self + "' --heavy-frame 2>/dev/null";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return 1;
+  std::printf("\nthe same in a process of its own, KV_GL_THREAD=0 mesa_glthread=false:\n");
+  char line[256];
+  while (std::fgets(line, sizeof line, child)) {
+    if (std::strncmp(line, "heavy frame", 11) != 0) std::fputs(line, stdout);
+  }
+  return pclose(child) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-  (void)argc;
   if (argc > 1 && std::string(argv[1]) == "--bare-startup") return plat::RunBareGlStartup();
   setenv("KV_HEADLESS", "1", 1);
+  if (argc > 1 && std::string(argv[1]) == "--heavy-frame") return HeavyFrame();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int r = HeavyFrame();
   std::fflush(stdout);
-  r |= StartUp(std::filesystem::read_symlink("/proc/self/exe").c_str());
+  if (!std::getenv("KV_GL_THREAD")) r |= HeavyFrameWithoutGlThread(self.c_str());
+  std::fflush(stdout);
+  r |= StartUp(self.c_str());
   return r;
 }
