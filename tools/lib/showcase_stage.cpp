@@ -117,19 +117,20 @@ bool WantsStageShowcase(int argc, char** argv) {
   return false;
 }
 
-int RunStageShowcase(int argc, char** argv) {
+int RunStageScene(int argc, char** argv, const StageScene& scene) {
   long frames = -1;
   bool simple = false;
   std::string png, game = ShowcaseGameFolder();
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--stage")) continue;
+    if (!std::strcmp(argv[i], scene.option)) continue;
     if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;
     if (!std::strcmp(argv[i], "--simple")) {
       simple = true;
     } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
       game = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: kv-showcase --stage [--simple] [--game DIR] [--frames N] [--png out.png]\n");
+      std::fprintf(stderr, "usage: kv-showcase %s [--simple] [--game DIR] [--frames N] [--png out.png]\n",
+                   scene.option);
       return 2;
     }
   }
@@ -142,7 +143,7 @@ int RunStageShowcase(int argc, char** argv) {
   int result = 1;
   plat::LoadTestHooksFromEnvironment();
   if (!plat::InitWindowSystem()) return 1;
-  plat::WindowHandle window = OpenShowcaseWindow("KvShowcase", "kv-showcase stage", ShowcaseWindowProc);
+  plat::WindowHandle window = OpenShowcaseWindow("KvShowcase", scene.title, ShowcaseWindowProc);
   const bool device =
       window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1;
   if (device) {
@@ -152,41 +153,53 @@ int RunStageShowcase(int argc, char** argv) {
     ResetColorTone();
     SetBgViewCentre(640, 360);
     gGameMode = 4;
-    std::vector<Step> script = Script();
-    size_t next = 0;
-    int held = 0;
     result = 0;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
       if (!PumpShowcaseMessages()) break;
-      // A negative hold starts the step that many frames after the last one, busy or not.
-      if (next < script.size()) {
-        const Step& st = script[next];
-        bool due = st.hold < 0 ? held >= -st.hold : (StageIdle() && held >= st.hold);
-        if (due) {
-          st.run();
-          ++next;
-          held = 0;
-        } else {
-          ++held;
-        }
-      } else if (frames < 0 && StageIdle() && held++ > 120) {
-        next = 0;  // round again
-        held = 0;
-      }
+      scene.step(frames < 0);
       UpdateCalendar();
       UpdateQuake();
       UpdateBgView();
       UpdateColorTone();
       UpdateCharas();
+      if (scene.more) scene.more();
       RenderFrame(frame == 0 || gFirstFrame, 0, 1);
       gFirstFrame = 0;
       PresentFrame(1280, 720);
       plat::SleepMs(5);
     }
     if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
+    if (scene.end) scene.end();
   }
   CloseShowcaseWindow(window, device);
   return result;
+}
+
+int RunStageShowcase(int argc, char** argv) {
+  std::vector<Step> script = Script();
+  size_t next = 0;
+  int held = 0;
+  StageScene scene;
+  scene.option = "--stage";
+  scene.title = "kv-showcase stage";
+  scene.step = [&](bool endless) {
+    // A negative hold starts the step that many frames after the last one, busy or not.
+    if (next < script.size()) {
+      const Step& st = script[next];
+      bool due = st.hold < 0 ? held >= -st.hold : (StageIdle() && held >= st.hold);
+      if (due) {
+        st.run();
+        ++next;
+        held = 0;
+      } else {
+        ++held;
+      }
+    } else if (endless && StageIdle() && held++ > 120) {
+      next = 0;  // round again
+      held = 0;
+    }
+  };
+  return RunStageScene(argc, argv, scene);
 }
 
 }  // namespace kvtool

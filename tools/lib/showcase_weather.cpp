@@ -2,27 +2,14 @@
 // weather, the animations and the layers in the game step's order.
 #include "lib/showcase_weather.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "core/globals.h"
-#include "lib/showcase_loop.h"
-#include "lib/stage_device.h"
+#include "lib/showcase_stage.h"
 #include "graphics/anime.h"
 #include "graphics/api.h"
-#include "platform/clock.h"
-#include "platform/testhooks.h"
-#include "platform/window.h"
-#include "scene/calendar.h"
-#include "scene/characters.h"
-#include "scene/game.h"
 #include "scene/overlay_layers.h"
-#include "scene/quake_tone.h"
 #include "scene/stage.h"
 #include "scene/weather.h"
 
@@ -97,75 +84,34 @@ bool WantsWeatherShowcase(int argc, char** argv) {
 }
 
 int RunWeatherShowcase(int argc, char** argv) {
-  long frames = -1;
-  bool simple = false;
-  std::string png, game = ShowcaseGameFolder();
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--weather")) continue;
-    if (TakeShowcaseFrameOption(argc, argv, &i, &frames, &png)) continue;
-    if (!std::strcmp(argv[i], "--simple")) {
-      simple = true;
-    } else if (!std::strcmp(argv[i], "--game") && i + 1 < argc) {
-      game = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: kv-showcase --weather [--simple] [--game DIR] [--frames N] [--png out.png]\n");
-      return 2;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::current_path(game, ec);
-  if (ec) {
-    std::fprintf(stderr, "kv-showcase: no game folder %s (build the sample game first)\n", game.c_str());
-    return 1;
-  }
-  int result = 1;
-  plat::LoadTestHooksFromEnvironment();
-  if (!plat::InitWindowSystem()) return 1;
-  plat::WindowHandle window = OpenShowcaseWindow("KvShowcase", "kv-showcase weather", ShowcaseWindowProc);
-  const bool device =
-      window && CreateGraphicsDevice(window, 1280, 720, 1280, 720, 0, nullptr, 1, 1, simple ? 0 : 1) == 1;
-  if (device) {
-    SetGraphicsFolder("gcn");
-    PrepareStageDevice();
-    SetStageFilterLevel(256, 0);
-    ResetColorTone();
-    SetBgViewCentre(640, 360);
-    gGameMode = 4;
-    std::vector<Step> script = Script();
-    size_t next = 0;
-    int held = 0;
-    result = 0;
-    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-      if (!PumpShowcaseMessages()) break;
-      if (next < script.size()) {
-        if (++held >= script[next].frames) {
-          script[next].run();
-          ++next;
-          held = 0;
-        }
-      } else if (frames < 0 && ++held > 120) {
-        next = 0;  // round again
+  std::vector<Step> script = Script();
+  size_t next = 0;
+  int held = 0;
+  StageScene scene;
+  scene.option = "--weather";
+  scene.title = "kv-showcase weather";
+  scene.step = [&](bool endless) {
+    if (next < script.size()) {
+      if (++held >= script[next].frames) {
+        script[next].run();
+        ++next;
         held = 0;
       }
-      UpdateCalendar();
-      UpdateQuake();
-      UpdateBgView();
-      UpdateColorTone();
-      UpdateCharas();
-      UpdateWeather();
-      UpdateAnimations(60);
-      UpdateOverlayLayers();
-      RenderFrame(frame == 0 || gFirstFrame, 0, 1);
-      gFirstFrame = 0;
-      PresentFrame(1280, 720);
-      plat::SleepMs(5);
+    } else if (endless && ++held > 120) {
+      next = 0;  // round again
+      held = 0;
     }
-    if (!png.empty() && !plat::CaptureLastFrame(png)) result = 1;
+  };
+  scene.more = [] {
+    UpdateWeather();
+    UpdateAnimations(60);
+    UpdateOverlayLayers();
+  };
+  scene.end = [] {
     ClearWeather();
     ReleaseAllOverlayLayers();
-  }
-  CloseShowcaseWindow(window, device);
-  return result;
+  };
+  return RunStageScene(argc, argv, scene);
 }
 
 }  // namespace kvtool
