@@ -22,6 +22,17 @@ bool HasRequired(FcPattern* font) {
   return true;
 }
 
+// The file and face of a matched font; false when the match names no file.
+bool TakeFontFile(FcPattern* match, std::string* path, int* faceIndex) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return false;
+  int index = 0;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  if (path) *path = reinterpret_cast<const char*>(file);
+  if (faceIndex) *faceIndex = index;
+  return true;
+}
+
 }  // namespace
 
 bool FindJapaneseFont(std::string* path, int* faceIndex) {
@@ -40,16 +51,7 @@ bool FindJapaneseFont(std::string* path, int* faceIndex) {
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config, pattern, &result);
-  if (match && HasRequired(match)) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      if (path) *path = reinterpret_cast<const char*>(file);
-      if (faceIndex) *faceIndex = index;
-      found = true;
-    }
-  }
+  if (match && HasRequired(match)) found = TakeFontFile(match, path, faceIndex);
   if (match) FcPatternDestroy(match);
   FcCharSetDestroy(need);
   FcPatternDestroy(pattern);
@@ -76,14 +78,7 @@ bool FindFontFamily(const char* family, unsigned int character, std::string* pat
   if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name &&
       std::string(reinterpret_cast<const char*>(name)) == family &&
       FcPatternGetCharSet(match, FC_CHARSET, 0, &set) == FcResultMatch && set && FcCharSetHasChar(set, character)) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      if (path) *path = reinterpret_cast<const char*>(file);
-      if (faceIndex) *faceIndex = index;
-      found = true;
-    }
+    found = TakeFontFile(match, path, faceIndex);
   }
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
