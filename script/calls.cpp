@@ -12,26 +12,7 @@ namespace {
 
 enum : uint32_t { kIdSload = 0, kIdCallFile = 1, kIdCallEntry = 2, kIdFirstBuiltin = 3 };
 
-void ClearCallBlock(ScriptVM* vm) {
-  ScriptCallBlock* call = &vm->call;
-  // The old result and argument strings go first: zeroing would lose them.
-  // Field by field: the arguments are mostly clear already, and a block store of the whole record
-  // costs more than the call it prepares.
-  for (ScriptValue& a : call->arg) {
-    if (a.str) std::free(a.str);
-    a = ScriptValue{};
-  }
-  if (call->retStr) std::free(call->retStr);
-  call->again = 0;
-  call->firstDone = 0;
-  call->reserved = 0;
-  call->retType = 0;
-  call->retStr = nullptr;
-  call->retFloat = 0.0f;
-  call->retInt = 0;
-  call->vm = vm;
-  call->userParam = vm->userParam;
-}
+void ClearCallBlock(ScriptVM* vm) { PrepareCallBlock(&vm->call, vm, false); }
 
 void ConvertArgument(ScriptVM* vm, const ScriptFuncDef& def, int j) {
   ScriptValue* a = &vm->call.arg[j];

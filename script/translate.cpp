@@ -321,38 +321,6 @@ inline void Popped(ScriptValue& v) {
   if (v.kind == kValPlain) v = ScriptValue{0, 0, nullptr, 0.0f, 0};
 }
 
-// A value cleared field by field: a cleared record can become a string store whose start costs
-// more than the call it prepares.
-[[gnu::always_inline]] inline void ZeroValue(ScriptValue& v) {
-  v.kind = 0;
-  v.type = 0;
-  v.str = nullptr;
-  v.f = 0.0f;
-  v.i = 0;
-}
-
-// The call block as the call instruction prepares it before a direct call: the arguments of the
-// last call cleared (unless they already are), its result freed and the fields reset field by
-// field (a cleared record costs more than the call it prepares).
-[[gnu::always_inline]] inline void PrepareCallBlock(ScriptCallBlock* call, ScriptVM* vm, bool argsClear) {
-  if (!argsClear) {
-    for (ScriptValue& a : call->arg) {
-      if (a.str) std::free(a.str);
-      ZeroValue(a);
-    }
-  }
-  if (call->retStr) std::free(call->retStr);
-  call->again = 0;
-  call->firstDone = 0;
-  call->reserved = 0;
-  call->retType = 0;
-  call->retStr = nullptr;
-  call->retFloat = 0.0f;
-  call->retInt = 0;
-  call->vm = vm;
-  call->userParam = vm->userParam;
-}
-
 // A push into slot s (a slot's old text is freed first).
 inline void Put(ScriptValue& s, uint32_t kind, int32_t type, float f, int32_t i) {
   if (s.str) std::free(s.str);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "script/vm.h"
 
@@ -63,3 +64,36 @@ void SetScriptTranslation(bool on);
 bool InterpretOne(ScriptVM* vm);
 // Pops every innermost block whose end is where execution now stands.
 void PopFinishedBlocks(ScriptVM* vm);
+
+// A value cleared field by field: a cleared record can become a string store whose start costs
+// more than the call it prepares.
+[[gnu::always_inline]] inline void ZeroValue(ScriptValue& v) {
+  v.kind = 0;
+  v.type = 0;
+  v.str = nullptr;
+  v.f = 0.0f;
+  v.i = 0;
+}
+
+// The call block as a call prepares it (the interpreter's and the translated code's): the
+// arguments' strings of the last call freed and the arguments cleared (unless they already are),
+// its result freed, and the fields reset field by field (zeroing the record would lose the strings,
+// and a cleared record costs more than the call it prepares).
+[[gnu::always_inline]] inline void PrepareCallBlock(ScriptCallBlock* call, ScriptVM* vm, bool argsClear) {
+  if (!argsClear) {
+    for (ScriptValue& a : call->arg) {
+      if (a.str) std::free(a.str);
+      ZeroValue(a);
+    }
+  }
+  if (call->retStr) std::free(call->retStr);
+  call->again = 0;
+  call->firstDone = 0;
+  call->reserved = 0;
+  call->retType = 0;
+  call->retStr = nullptr;
+  call->retFloat = 0.0f;
+  call->retInt = 0;
+  call->vm = vm;
+  call->userParam = vm->userParam;
+}
