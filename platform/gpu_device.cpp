@@ -23,6 +23,11 @@ Rect WholeRect(const GpuLevel& l) {
   return Rect{0, 0, static_cast<int32_t>(l.width), static_cast<int32_t>(l.height)};
 }
 
+// True when r is all of a w x h picture.
+bool IsWhole(const Rect& r, int32_t w, int32_t h) {
+  return r.left == 0 && r.top == 0 && r.right == w && r.bottom == h;
+}
+
 void SetDefaultStates(GpuDeviceState& s) {
   s.alphaBlend = 0, s.srcBlend = kBlendOne, s.destBlend = kBlendZero, s.blendOp = kBlendOpAdd;
   s.cullMode = kCullCcw, s.zEnable = 0, s.specular = 0;
@@ -261,9 +266,8 @@ GpuResult GpuStretchRect(GpuSurface* src, const Rect* srcRect, GpuSurface* dst, 
   GpuBeginGlWork();
   GpuResetGlState();
   // A blit of one colour over the whole target leaves it that colour.
-  bool whole = dr.left == 0 && dr.top == 0 && dr.right == static_cast<int32_t>(dl.width) &&
-               dr.bottom == static_cast<int32_t>(dl.height);
-  dst->texture->uniform = src->texture->uniform && whole;
+  dst->texture->uniform =
+      src->texture->uniform && IsWhole(dr, static_cast<int32_t>(dl.width), static_cast<int32_t>(dl.height));
   dst->texture->uniformArgb = src->texture->uniformArgb;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GpuLevelFbo(src->texture, 0));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GpuLevelFbo(dst->texture, 0));
@@ -293,10 +297,13 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
   bool same = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
   bool inside = dr.left >= 0 && dr.top >= 0 && dr.right <= cw && dr.bottom <= ch;
   static const bool copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
-  bool wholeFrame = dr.left == 0 && dr.top == 0 && dr.right == cw && dr.bottom == ch;
-  if (s.backBuffer->uniform && wholeFrame) {
-    // The back buffer is one colour (a cleared frame, like the first one): the window picture
-    // is cleared to it, the same pixels as a blit gives, without the shaders a blit needs.
+  // The back buffer is one colour (a cleared frame, like the first one) and the picture comes out
+  // as that colour everywhere (a present over all of it, or into part of a picture of that colour
+  // already): the window picture is cleared to it, the same pixels as a blit gives, without the
+  // shaders a blit needs.
+  const bool oneColour = s.backBuffer->uniform &&
+                         (IsWhole(dr, cw, ch) || (s.frameUniform && s.frameArgb == s.backBuffer->uniformArgb));
+  if (oneColour) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
     glViewport(0, 0, cw, ch);
     ClearColorArgb(s.backBuffer->uniformArgb);
@@ -314,7 +321,7 @@ GpuResult GpuPresent(const Rect* srcRect, const Rect* dstRect, WindowHandle wind
                       GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  s.frameUniform = s.backBuffer->uniform && (wholeFrame || (s.frameUniform && s.frameArgb == s.backBuffer->uniformArgb));
+  s.frameUniform = oneColour;
   s.frameArgb = s.backBuffer->uniformArgb;
   s.framePresented = true;
   GpuDrawFrameToWindow();

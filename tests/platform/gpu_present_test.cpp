@@ -176,6 +176,20 @@ TEST_F(PresentSmall, OneColourBackBufferShowsWhatWasLastWrittenIntoIt) {
     EXPECT_EQ(px[0], c.topLeft);
     EXPECT_EQ(px.back(), c.bottomRight);
   }
+  // Into part of a picture of the same colour: that colour everywhere; of another colour: the
+  // rest keeps it.
+  Rect part{0, 0, 32, 24};
+  GpuClear(kClearTarget, 0xFF102030u, 1, 0);
+  ASSERT_EQ(GpuPresent(nullptr, nullptr, nullptr), kGpuOk);
+  ASSERT_EQ(GpuPresent(nullptr, &part, nullptr), kGpuOk);
+  std::vector<uint32_t> px = Presented();
+  EXPECT_EQ(px[0], 0xFF102030u);
+  EXPECT_EQ(px.back(), 0xFF102030u);
+  GpuClear(kClearTarget, 0xFF405060u, 1, 0);
+  ASSERT_EQ(GpuPresent(nullptr, &part, nullptr), kGpuOk);
+  px = Presented();
+  EXPECT_EQ(px[0], 0xFF405060u);
+  EXPECT_EQ(px.back(), 0xFF102030u);
 }
 
 TEST_F(PresentSmall, InjectedLossIsLostThenNotResetUntilTheDeviceIsMadeAgain) {
