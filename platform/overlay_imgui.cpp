@@ -98,6 +98,12 @@ void BuildAtlas(ImFontAtlas* atlas, const std::set<ImWchar>& chars) {
   atlas->Build();
 }
 
+// The overlay's atlas, made at its first use and kept for every later context.
+ImFontAtlas* OverlayAtlas() {
+  if (!gOverlay.atlas) gOverlay.atlas = new ImFontAtlas();
+  return gOverlay.atlas;
+}
+
 void JoinFontThread() {
   if (!gOverlay.fontThread) return;
   gOverlay.fontThread->join();
@@ -137,8 +143,7 @@ bool Start() {
   if (gOverlay.failed || !gWs.sdl || !gWs.gl) return false;
   IMGUI_CHECKVERSION();
   JoinFontThread();
-  if (!gOverlay.atlas) gOverlay.atlas = new ImFontAtlas();
-  ImGui::CreateContext(gOverlay.atlas);
+  ImGui::CreateContext(OverlayAtlas());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the overlay is saved
   io.LogFilename = nullptr;
@@ -167,10 +172,10 @@ bool OverlayReady() { return Start(); }
 
 void OverlayPrepareFont() {
   if (gOverlay.started || gOverlay.fontThread || gOverlay.fontBuilt) return;
-  if (!gOverlay.atlas) gOverlay.atlas = new ImFontAtlas();
+  ImFontAtlas* atlas = OverlayAtlas();
   gOverlay.preparedChars = gOverlay.extraChars;
   gOverlay.prepared = true;
-  gOverlay.fontThread = new std::thread([] { BuildAtlas(gOverlay.atlas, gOverlay.preparedChars); });
+  gOverlay.fontThread = new std::thread([atlas] { BuildAtlas(atlas, gOverlay.preparedChars); });
 }
 
 bool OverlayBeginFrame() {
