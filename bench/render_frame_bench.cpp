@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -252,15 +251,19 @@ int HeavyFrame() {
   return 0;
 }
 
-// Runs a program and answers the milliseconds from its start to the stamp it writes; < 0 when
-// it did not write one.
-double TimeToStamp(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                   const std::string& folder, const std::string& stamp) {
-  std::filesystem::remove(stamp);
+// Runs a program in `folder` with extra (or replaced) environment variables, its standard output
+// into `output` and its standard error dropped; its exit status, -1 when it could not start.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+               const std::string& folder, const std::string& output) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    std::string item = *e;
+    std::string name = item.substr(0, item.find('='));
+    bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                [&](const std::string& x) { return x.compare(0, name.size() + 1, name + "=") == 0; });
+    if (!replaced) env.push_back(item);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  env.push_back("KV_FIRST_FRAME_STAMP=" + stamp);
   std::vector<char*> argv, envp;
   std::vector<std::string> a = args;
   for (std::string& s : a) argv.push_back(s.data());
@@ -272,16 +275,27 @@ double TimeToStamp(const std::vector<std::string>& args, const std::vector<std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  timespec start{};
-  clock_gettime(CLOCK_REALTIME, &start);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   int r = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   std::filesystem::current_path(home);
-  if (r != 0) return -1.0;
+  if (r != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program and answers the milliseconds from its start to the stamp it writes; < 0 when
+// it did not write one.
+double TimeToStamp(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                   const std::string& folder, const std::string& stamp) {
+  std::filesystem::remove(stamp);
+  std::vector<std::string> env = extraEnv;
+  env.push_back("KV_FIRST_FRAME_STAMP=" + stamp);
+  timespec start{};
+  clock_gettime(CLOCK_REALTIME, &start);
+  if (RunProgram(args, env, folder, "/dev/null") < 0) return -1.0;
   long long ns = 0;
   std::ifstream in(stamp);
   if (!(in >> ns)) return -1.0;
@@ -330,16 +344,19 @@ int StartUp(const char* self) {
 }  // namespace
 
 // The heavy frame once more in a process of its own, with the GL calls on the main thread.
-int HeavyFrameWithoutGlThread(const char* self) {
-  std::string command = std::string("KV_GL_THREAD=0 mesa_glthread=false '") + self + "' --heavy-frame 2>/dev/null";
-  FILE* child = popen(command.c_str(), "r");
-  if (!child) return 1;
+int HeavyFrameWithoutGlThread(const std::string& self) {
+  std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("kv-render-bench-" + std::to_string(getpid()) + ".txt");
+  int status = RunProgram({self, "--heavy-frame"}, {"KV_GL_THREAD=0", "mesa_glthread=false"},
+                          std::filesystem::current_path().string(), out.string());
   std::printf("\nthe same in a process of its own, KV_GL_THREAD=0 mesa_glthread=false:\n");
-  char line[256];
-  while (std::fgets(line, sizeof line, child)) {
-    if (std::strncmp(line, "heavy frame", 11) != 0) std::fputs(line, stdout);
+  std::ifstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 11, "heavy frame") != 0) std::printf("%s\n", line.c_str());
   }
-  return pclose(child) == 0 ? 0 : 1;
+  std::filesystem::remove(out);
+  return status == 0 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
@@ -349,7 +366,7 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int r = HeavyFrame();
   std::fflush(stdout);
-  if (!std::getenv("KV_GL_THREAD")) r |= HeavyFrameWithoutGlThread(self.c_str());
+  if (!std::getenv("KV_GL_THREAD")) r |= HeavyFrameWithoutGlThread(self);
   std::fflush(stdout);
   r |= StartUp(self.c_str());
   return r;
