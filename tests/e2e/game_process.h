@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -16,6 +17,27 @@
 extern char** environ;
 
 namespace kvtest {
+
+// The environment of a game run that keeps to its own folder dir: headless, on the driven clock,
+// the documents folder dir/<docs>, the first edition's registry value in dir/registry.ini and the
+// single-instance lock under dir/run. The folders are not made here.
+inline std::map<std::string, std::string> GameEnvIn(const std::string& dir, const std::string& docs = "docs") {
+  return {{"KV_HEADLESS", "1"},
+          {"KV_DRIVEN_CLOCK", "1"},
+          {"KV_DOCUMENTS_DIR", dir + "/" + docs},
+          {"KV_REGISTRY_FILE", dir + "/registry.ini"},
+          {"XDG_RUNTIME_DIR", dir + "/run"}};
+}
+
+// The same with dir/docs and dir/run made, and `more` on top.
+inline std::map<std::string, std::string> IsolatedGameEnv(const std::string& dir,
+                                                          const std::map<std::string, std::string>& more = {}) {
+  std::filesystem::create_directories(dir + "/docs");
+  std::filesystem::create_directories(dir + "/run");
+  std::map<std::string, std::string> env = GameEnvIn(dir);
+  for (const auto& [k, v] : more) env[k] = v;
+  return env;
+}
 
 class GameProcess {
  public:

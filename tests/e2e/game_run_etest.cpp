@@ -25,18 +25,13 @@ std::vector<std::string> Keys(const std::string& ini) {
 TEST(GameRun, HeadlessRunCapturesExitsWithZeroAndWritesTheSettings) {
   kvtest::TempDir dir;
   ASSERT_TRUE(kvtest::WriteText(dir / "placeholder", ""));
-  const std::string game = dir / "game", docs = dir / "docs", runtime = dir / "run";
-  ASSERT_EQ(system(("mkdir -p '" + game + "' '" + docs + "' '" + runtime + "'").c_str()), 0);
+  const std::string game = dir / "game", docs = dir / "docs";
+  ASSERT_EQ(system(("mkdir -p '" + game + "'").c_str()), 0);
   const std::string png = dir / "last.png", log = dir / "stderr.txt", boxes = dir / "boxes.txt";
   kvtest::GameProcess run(game, {},
-                          {{"KV_HEADLESS", "1"},
-                           {"KV_DRIVEN_CLOCK", "1"},
-                           {"KV_EXIT_AFTER_FRAMES", "1200"},
-                           {"KV_CAPTURE_PNG", png},
-                           {"KV_MSGBOX_LOG", boxes},
-                           {"KV_DOCUMENTS_DIR", docs},
-                           {"KV_REGISTRY_FILE", dir / "registry.ini"},
-                           {"XDG_RUNTIME_DIR", runtime}},
+                          kvtest::IsolatedGameEnv(
+                              dir.path(),
+                              {{"KV_EXIT_AFTER_FRAMES", "1200"}, {"KV_CAPTURE_PNG", png}, {"KV_MSGBOX_LOG", boxes}}),
                           log);
   ASSERT_EQ(run.Wait(), 0) << ReadText(log);
 

@@ -38,21 +38,14 @@ Picture LoadPng(const std::string& path) {
 TEST(SampleStory, TheStoryPlaysFromTheCommandLineWithSoundAndWithoutABox) {
   kvtest::TempDir dir;
   ASSERT_TRUE(kvtest::WriteText(dir / "placeholder", ""));
-  const std::string docs = dir / "docs", runtime = dir / "run";
-  ASSERT_EQ(system(("mkdir -p '" + docs + "' '" + runtime + "'").c_str()), 0);
   const std::string log = dir / "stderr.txt", boxes = dir / "boxes.txt", png = dir / "frame.png",
                     wav = dir / "audio.wav";
   kvtest::GameProcess run(std::string(KV_BINARY_DIR) + "/sample-game", {"-", "2001", "-", "0"},
-                          {{"KV_HEADLESS", "1"},
-                           {"KV_DRIVEN_CLOCK", "1"},
-                           {"KV_EXIT_AFTER_FRAMES", "1200"},
-                           {"KV_CAPTURE_PNG", png},
-                           {"KV_CAPTURE_AT", "400,1200"},
-                           {"KV_AUDIO_CAPTURE", wav},
-                           {"KV_MSGBOX_LOG", boxes},
-                           {"KV_DOCUMENTS_DIR", docs},
-                           {"KV_REGISTRY_FILE", dir / "registry.ini"},
-                           {"XDG_RUNTIME_DIR", runtime}},
+                          kvtest::IsolatedGameEnv(dir.path(), {{"KV_EXIT_AFTER_FRAMES", "1200"},
+                                                               {"KV_CAPTURE_PNG", png},
+                                                               {"KV_CAPTURE_AT", "400,1200"},
+                                                               {"KV_AUDIO_CAPTURE", wav},
+                                                               {"KV_MSGBOX_LOG", boxes}}),
                           log);
   ASSERT_EQ(run.Wait(280), 0) << ReadText(log);
   const std::vector<std::string> shown = kvtest::SplitLines(ReadText(boxes));

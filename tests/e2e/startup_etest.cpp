@@ -38,11 +38,7 @@ class StartUp : public ::testing::Test {
   std::string Game() const { return dir_ / "game"; }
   std::string Folder() const { return dir_ / "docs/Vesk/Kovarine Tamberly"; }
   std::map<std::string, std::string> Env(const std::string& docs = "docs") const {
-    return {{"KV_HEADLESS", "1"},
-            {"KV_DRIVEN_CLOCK", "1"},
-            {"KV_DOCUMENTS_DIR", dir_ / docs},
-            {"KV_REGISTRY_FILE", dir_ / "registry.ini"},
-            {"XDG_RUNTIME_DIR", dir_ / "run"}};
+    return kvtest::GameEnvIn(dir_.path(), docs);
   }
   kvtest::TempDir dir_;
 };
@@ -246,15 +242,9 @@ namespace {
 // The examples' game folder, built from tools/examples, plays as its comments say.
 TEST(ExampleGame, HelloPrintsItsCountTextAndTitle) {
   kvtest::TempDir dir;
-  ASSERT_EQ(system(("mkdir -p '" + dir / "docs" + "' '" + dir / "run" + "'").c_str()), 0);
   kvtest::GameProcess run(std::string(KV_BINARY_DIR) + "/example-game", {"-", "hello", "-", "0"},
-                          {{"KV_HEADLESS", "1"},
-                           {"KV_DRIVEN_CLOCK", "1"},
-                           {"KV_EXIT_AFTER_FRAMES", "60"},
-                           {"KV_MSGBOX_LOG", dir / "boxes.txt"},
-                           {"KV_DOCUMENTS_DIR", dir / "docs"},
-                           {"KV_REGISTRY_FILE", dir / "registry.ini"},
-                           {"XDG_RUNTIME_DIR", dir / "run"}},
+                          kvtest::IsolatedGameEnv(dir.path(), {{"KV_EXIT_AFTER_FRAMES", "60"},
+                                                               {"KV_MSGBOX_LOG", dir / "boxes.txt"}}),
                           dir / "stderr.txt");
   ASSERT_EQ(run.Wait(), 0) << ReadText(dir / "stderr.txt");
   std::vector<std::string> prints;
@@ -278,7 +268,6 @@ namespace {
 // Tab, Left and Return press はい(Y) and the game ends by its quit path.
 TEST(MessageBoxKeys, TheQuitQuestionAnswersFromTheKeyboard) {
   kvtest::TempDir dir;
-  ASSERT_EQ(system(("mkdir -p '" + dir / "docs" + "' '" + dir / "run" + "'").c_str()), 0);
   ASSERT_TRUE(kvtest::WriteText(dir / "input.txt",
                                 "30 close\n"
                                 "31 key-down 78   # N\n31 key-up 78\n"
@@ -287,14 +276,9 @@ TEST(MessageBoxKeys, TheQuitQuestionAnswersFromTheKeyboard) {
                                 "42 key-down 37   # Left: back to はい(Y)\n42 key-up 37\n"
                                 "43 key-down 13   # Return presses it\n43 key-up 13\n"));
   kvtest::GameProcess run(std::string(KV_BINARY_DIR) + "/sample-game", {},
-                          {{"KV_HEADLESS", "1"},
-                           {"KV_DRIVEN_CLOCK", "1"},
-                           {"KV_MSGBOX_INTERACTIVE", "1"},
-                           {"KV_INPUT_SCRIPT", dir / "input.txt"},
-                           {"KV_MSGBOX_LOG", dir / "boxes.txt"},
-                           {"KV_DOCUMENTS_DIR", dir / "docs"},
-                           {"KV_REGISTRY_FILE", dir / "registry.ini"},
-                           {"XDG_RUNTIME_DIR", dir / "run"}},
+                          kvtest::IsolatedGameEnv(dir.path(), {{"KV_MSGBOX_INTERACTIVE", "1"},
+                                                               {"KV_INPUT_SCRIPT", dir / "input.txt"},
+                                                               {"KV_MSGBOX_LOG", dir / "boxes.txt"}}),
                           dir / "stderr.txt");
   ASSERT_EQ(run.Wait(), 0) << ReadText(dir / "stderr.txt");
   std::vector<std::string> answers;
