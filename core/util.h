@@ -26,6 +26,9 @@ int IsCp932LeadByte(uint8_t byte);
 uint32_t CharBoundaryPrefix(const char* text, uint32_t maxBytes);
 // Copies at most size - 1 bytes of text, never splitting a two-byte character, and terminates.
 void CopyTextBounded(char* out, uint32_t size, const char* text);
+// A copy of the whole text in memory of its own (freed with std::free); null for a null text or
+// when no memory is left.
+char* CopyText(const char* text);
 int IsSjisPairAt(const char* p);
 
 // ---- Packed bits, folds and start-up tables ----------------------------------------------------

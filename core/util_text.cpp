@@ -1,6 +1,7 @@
 // Shift-JIS text helpers: character tests, bounded cuts, the tokenizers and case-folding compares.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/util.h"
@@ -48,6 +49,14 @@ uint32_t CharBoundaryPrefix(const char* text, uint32_t maxBytes) {
     i += n;
   }
   return i;
+}
+
+char* CopyText(const char* text) {
+  if (text == nullptr) return nullptr;
+  size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(n));
+  if (copy != nullptr) std::memcpy(copy, text, n);
+  return copy;
 }
 
 void CopyTextBounded(char* out, uint32_t size, const char* text) {

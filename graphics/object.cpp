@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/util.h"
 #include "graphics/anime.h"
 #include "graphics/device.h"
 #include "graphics/font.h"
@@ -15,14 +16,6 @@ GlobalColor gGlobalColor[kColorGroupCount] = {{128, 128, 128, 2}, {128, 128, 128
                                               {128, 128, 128, 2}, {128, 128, 128, 2}};
 
 namespace {
-
-char* CopyText(const char* text) {
-  if (text == nullptr) return nullptr;
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (copy != nullptr) std::memcpy(copy, text, n);
-  return copy;
-}
 
 // The fields every creator sets.
 GraphicsObject& Begin(int32_t object, int8_t kind, int32_t vertexCount, int32_t priority, int32_t visible) {

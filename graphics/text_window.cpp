@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/report.h"
+#include "core/util.h"
 #include "graphics/draw.h"
 #include "graphics/glyph_tables.h"
 #include "graphics/object.h"
@@ -20,14 +21,6 @@ TextCellDrawer gTextCellDrawer = DrawObjectImpl;
 namespace {
 
 bool BadRecord(int32_t record) { return record < 0 || record >= kTextWindowCount; }
-
-char* CopyText(const char* text) {
-  if (text == nullptr) return nullptr;
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (copy != nullptr) std::memcpy(copy, text, n);
-  return copy;
-}
 
 void SetColor(uint8_t* bgra, int32_t r, int32_t g, int32_t b) {
   if (r == -1) return;
